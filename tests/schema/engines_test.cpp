@@ -1,0 +1,316 @@
+// The same connection on both engines: what a value reads back as, the id of a new row, Unicode
+// searches, the schema of a new database, writers taking turns, and other users' changes.
+#include "platform/errors.h"
+#include "schema/createtables.h"
+#include "schema/databaselocation.h"
+#include "schema/sqlconnection.h"
+#include "support/fixtures.h"
+#include "support/printto.h"
+#include "support/scriptedinteraction.h"
+#include "support/serverdatabase.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarvo;
+using test::Engine;
+
+namespace {
+
+class Engines : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Server) {
+            if (test::testServer().isEmpty())
+                GTEST_SKIP() << "no test server (scripts/test starts one)";
+            m_server = std::make_unique<test::ServerDatabase>();
+        }
+        open(m_db);
+    }
+    QString location() const
+    {
+        return m_server ? m_server->location() : m_folder.file(QStringLiteral("sqlite.db"));
+    }
+    void open(SqlConnection &connection) const
+    {
+        connection.setDatabase(location());
+        connection.open();
+    }
+    // A table as tables.ini would make it.
+    void createTables(const QByteArray &ini)
+    {
+        m_folder.write(QStringLiteral("tables.ini"), ini);
+        m_db.createSchema(ReadTableDefinitions(m_folder.file(QStringLiteral("tables.ini"))));
+    }
+
+    test::ProjectFolder m_folder;
+    std::unique_ptr<test::ServerDatabase> m_server;
+    SqlConnection m_db;
+};
+
+const QByteArray kShop = "[city]\n_name=TEXT\n[customers]\n-name=TEXT\n_born=DATE\n_done=BOOLEAN\n_price=REAL\n"
+                         "_photo=IMAGE\n^id_city=city\n*record_count=1\n";
+
+TEST_P(Engines, ValuesReadBackAlikeAndInsertsReturnTheirId)
+{
+    createTables(kShop);
+    const qint64 city = m_db.query(SqlStatement(QStringLiteral("INSERT INTO city (name) VALUES ("))
+                                       .text(QStringLiteral("Tromsø"))
+                                       .sql(QStringLiteral(") RETURNING id")))
+                            .integer(0);
+    const QByteArray photo("\x00\x01\xff\x89PNG", 7);
+    m_db.executeWithBlobs(QStringLiteral("INSERT INTO customers (name, born, done, price, photo, id_city, record_count) "
+                                         "VALUES ('Åsa', '2014-05-17 00:00:00.000', 1, 2.5, :photo, %1, 7)")
+                              .arg(city),
+                          {photo});
+    SqlQuery row = m_db.query(QStringLiteral("SELECT name, born, done, price, photo, id_city, record_count, "
+                                             "photo_filename, id FROM customers"));
+    EXPECT_EQ(row.columnNames().join(u','),
+              QStringLiteral("name,born,done,price,photo,id_city,record_count,photo_filename,id"));
+    EXPECT_EQ(row.text(0), QStringLiteral("Åsa"));
+    EXPECT_EQ(row.text(1), QStringLiteral("2014-05-17 00:00:00.000"));
+    EXPECT_EQ(row.value(2), QVariant(qint64(1)));
+    EXPECT_EQ(row.value(3), QVariant(2.5));
+    EXPECT_TRUE(row.isBlob(4));
+    EXPECT_EQ(row.bytes(4), photo);
+    EXPECT_EQ(row.integer(5), city);
+    EXPECT_EQ(row.text(QStringLiteral("RECORD_COUNT")), QStringLiteral("7"));
+    EXPECT_TRUE(row.isNull(7));
+    EXPECT_EQ(row.text(7), QString());
+    EXPECT_TRUE(row.holds(0, QStringLiteral("Åsa")));
+    EXPECT_FALSE(row.holds(5, QVariant(QString::number(city)))); // same digits, other storage class
+    EXPECT_EQ(city, 1);
+    EXPECT_EQ(m_db.foreignKeyColumns(QStringLiteral("customers")), QStringList{QStringLiteral("id_city")});
+    EXPECT_TRUE(m_db.foreignKeyColumns(QStringLiteral("city")).isEmpty());
+    QStringList tables = m_db.tableNames();
+    tables.removeAll(QStringLiteral("tarvo_writer"));
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("city"), QStringLiteral("customers")}));
+}
+
+TEST_P(Engines, SearchesIgnoreCaseAndNormalizationBeyondAscii)
+{
+    createTables("[people]\n_name=TEXT\n");
+    // "Jose\u0301" is decomposed: e and a combining acute accent.
+    m_db.execute(QString::fromUtf8("INSERT INTO people (name) VALUES ('Müller'), ('CAFÉ'), ('Иванов'), "
+                                   "('Jos\u00e9'), ('Jose\u0301 Luis'), ('Smith'), ('50% off'), ('a\\b')"));
+    const auto found = [&](const QString &pattern) {
+        QStringList names;
+        for (SqlQuery q = m_db.query(SqlStatement(QStringLiteral("SELECT name FROM people WHERE "))
+                                         .matches(QStringLiteral("people.name"), pattern)
+                                         .sql(QStringLiteral(" ORDER BY id")));
+             !q.eof(); q.next())
+            names << q.text(0);
+        return names.join(u'|');
+    };
+    const struct { const char *pattern, *names; } cases[] = {
+        {"müller", "Müller"},
+        {"MÜLLER", "Müller"},
+        {"café", "CAFÉ"},
+        {"ИВАНОВ", "Иванов"},
+        {"иван%", "Иванов"},
+        {"jos\u00e9%", "Jos\u00e9|Jose\u0301 Luis"},
+        {"JOSE\u0301", "Jos\u00e9"},
+        {"_mith", "Smith"},
+        {"%\\%", "a\\b"},     // a backslash is an ordinary character, as in the file's LIKE
+        {"a\\b", "a\\b"},
+        {"50% OFF", "50% off"},
+        {"nobody", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.names)) << c.pattern;
+}
+
+TEST_P(Engines, AWriterWaitsForAnotherAtMostFiveSecondsThenHearsItIsBusy)
+{
+    createTables("[city]\n_name=TEXT\n");
+    SqlConnection other;
+    open(other);
+    SqlTransaction holding(other);
+    other.execute(QStringLiteral("INSERT INTO city (name) VALUES ('held')"));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_THROW(SqlTransaction{m_db}, DatabaseBusyError);
+    EXPECT_GE(waited.elapsed(), 4500);
+    EXPECT_LT(waited.elapsed(), 9000);
+    holding.commit();
+    SqlTransaction mine(m_db);
+    m_db.execute(QStringLiteral("INSERT INTO city (name) VALUES ('mine')"));
+    mine.commit();
+    EXPECT_EQ(m_db.query(QStringLiteral("SELECT count(*) FROM city")).integer(0), 2);
+}
+
+TEST_P(Engines, OwnChangesNameTheirTablesAndOthersAreNoticed)
+{
+    createTables("[city]\n_name=TEXT\n[street]\n_name=TEXT\n");
+    SqlConnection other;
+    open(other);
+    EXPECT_FALSE(m_db.othersChanged());
+    m_db.takeChangedTables();
+    m_db.execute(QStringLiteral("INSERT INTO street (name) VALUES ('a')"));
+    m_db.execute(QStringLiteral("INSERT INTO city (name) VALUES ('b')"));
+    EXPECT_EQ(m_db.takeChangedTables(), (QStringList{QStringLiteral("street"), QStringLiteral("city")}));
+    EXPECT_FALSE(m_db.othersChanged());
+    other.execute(QStringLiteral("UPDATE city SET name = 'c'"));
+    // The server's notice travels on its own: it may come a moment after the other's commit.
+    bool noticed = false;
+    for (int wait = 0; wait < 200 && !noticed; ++wait) {
+        noticed = m_db.othersChanged();
+        if (!noticed)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(noticed);
+    EXPECT_FALSE(m_db.othersChanged());
+    EXPECT_TRUE(m_db.takeChangedTables().isEmpty());
+}
+
+TEST_P(Engines, ATableThatDiffersFromTheDefinitionsIsNamedByTheFirstFailingStatement)
+{
+    createTables("[customers]\n_name=TEXT\n");
+    try {
+        m_db.query(QStringLiteral("SELECT customers.phone FROM customers"));
+        FAIL() << "no error";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("phone"))) << error.message().toStdString();
+        if (GetParam() == Engine::Server) // SQLite names the column only, as "customers.phone"
+            EXPECT_TRUE(error.message().contains(QStringLiteral("customers"))) << error.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Engines, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto &info) { return std::string(test::engineName(info.param)); });
+
+// ---- the server only ----
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::testServer().isEmpty())
+            GTEST_SKIP() << "no test server (scripts/test starts one)";
+        m_server = std::make_unique<test::ServerDatabase>();
+    }
+    QString openError(const QString &location)
+    {
+        SqlConnection connection;
+        connection.setDatabase(location);
+        try {
+            connection.open();
+        } catch (const DatabaseError &error) {
+            EXPECT_FALSE(connection.isOpen());
+            return error.message();
+        }
+        return QStringLiteral("opened");
+    }
+    std::unique_ptr<test::ServerDatabase> m_server;
+    test::ProjectFolder m_folder;
+};
+
+TEST_F(Server, SchemaIsMadeAllOrNothing)
+{
+    m_folder.write(QStringLiteral("tables.ini"),
+                   QByteArray("[city]\n_name=TEXT\n[orders]\n^id_customers=customers\n[customers]\n_name=TEXT\n"
+                              "[broken]\n_when=NO SUCH TYPE\n"));
+    SqlConnection db;
+    db.setDatabase(m_server->location());
+    db.open();
+    try {
+        db.createSchema(ReadTableDefinitions(m_folder.file(QStringLiteral("tables.ini"))));
+        FAIL() << "no error";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("syntax error"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(db.tableNames(), QStringList{QStringLiteral("tarvo_writer")});
+
+    // Without the broken table: a foreign key may name a table defined later, and it cascades.
+    m_folder.write(QStringLiteral("tables.ini"),
+                   QByteArray("[orders]\n^id_customers=customers\n[customers]\n_name=TEXT\n"));
+    db.createSchema(ReadTableDefinitions(m_folder.file(QStringLiteral("tables.ini"))));
+    db.execute(QStringLiteral("INSERT INTO customers (id, name) VALUES (5, 'a'); INSERT INTO orders (id_customers) "
+                              "VALUES (5); DELETE FROM customers"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM orders")).integer(0), 0);
+}
+
+TEST_F(Server, BadLocationsAreReportedWithoutThePassword)
+{
+    EXPECT_TRUE(openError(QStringLiteral("postgresql://tarvo@127.0.0.1/x?no_such_option=1"))
+                    .startsWith(QStringLiteral("The database server address cannot be read")));
+    const QString closedPort = openError(QStringLiteral("postgresql://tarvo:s3cret@127.0.0.1:1/shop"));
+    EXPECT_TRUE(closedPort.startsWith(QStringLiteral("The database server cannot be reached (host 127.0.0.1, port 1, "
+                                                     "database shop)")))
+        << closedPort.toStdString();
+    EXPECT_FALSE(closedPort.contains(QStringLiteral("s3cret")));
+    const QString unknownHost = openError(QStringLiteral("postgresql://tarvo@no-such-host.invalid/shop"));
+    EXPECT_TRUE(unknownHost.contains(QStringLiteral("no-such-host.invalid"))) << unknownHost.toStdString();
+    EXPECT_TRUE(openError(test::serverLocation(test::testServer(), QStringLiteral("no_such_database")))
+                    .contains(QStringLiteral("no_such_database")));
+}
+
+TEST_F(Server, APasswordIsAskedForAgainWhenRefusedAndCancellingEnds)
+{
+    test::ScriptedInteraction ui;
+    SqlConnection owner; // prepares the database for change notices, which the clerk may not
+    owner.setDatabase(m_server->location());
+    owner.open();
+    const QString clerk = test::serverLocation(test::testServer(), m_server->name(), QStringLiteral("clerk"));
+    ui.expectPassword(QStringLiteral("wrong"));
+    ui.expectPassword(qEnvironmentVariable("TARVO_TEST_SERVER_CLERK_PASSWORD"));
+    SqlConnection db;
+    db.setDatabase(clerk);
+    db.open();
+    EXPECT_EQ(db.query(QStringLiteral("SELECT current_user")).text(0), QStringLiteral("clerk"));
+    ASSERT_EQ(ui.passwordPrompts().size(), 2);
+    EXPECT_TRUE(ui.passwordPrompts()[0].contains(QStringLiteral("asks for a password")));
+    EXPECT_TRUE(ui.passwordPrompts()[1].startsWith(QStringLiteral("The password was refused.")));
+    db.close();
+    db.open(); // the password is kept for the run
+    EXPECT_TRUE(db.isOpen());
+
+    ui.expectPassword(std::nullopt);
+    const QString cancelled = openError(clerk);
+    EXPECT_TRUE(cancelled.endsWith(QStringLiteral("No password was given."))) << cancelled.toStdString();
+}
+
+TEST_F(Server, ALostConnectionIsReportedAndTheNextActionConnectsAgain)
+{
+    SqlConnection db;
+    db.setDatabase(m_server->location());
+    db.open();
+    db.execute(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    SqlConnection admin;
+    admin.setDatabase(m_server->location());
+    admin.open();
+    admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                                 "AND datname = current_database()"));
+    try {
+        db.execute(QStringLiteral("INSERT INTO t VALUES ('lost')"));
+        FAIL() << "no error";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("was lost"))) << error.message().toStdString();
+    }
+    db.execute(QStringLiteral("INSERT INTO t VALUES ('again')"));
+    EXPECT_EQ(admin.query(QStringLiteral("SELECT string_agg(x, ',') FROM t")).text(0), QStringLiteral("again"));
+}
+
+TEST(DatabaseLocation, ServersAreToldFromFiles)
+{
+    const struct { const char *location; bool server; } cases[] = {
+        {"postgresql://u@h:5432/db?sslmode=prefer", true},
+        {"POSTGRES://h/db", true},
+        {"host=db.example.org dbname=shop", true},
+        {" dbname = shop", true},
+        {"/home/a/shop.db", false},
+        {"C:\\data\\a=b.db", false},
+        {"sqlite.db", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
+    EXPECT_EQ(serverDescription(QStringLiteral("postgresql://me:pw@db.example.org:6543/shop")),
+              QStringLiteral("host db.example.org, port 6543, database shop"));
+}
+
+} // namespace
