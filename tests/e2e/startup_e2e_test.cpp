@@ -164,3 +164,48 @@ TEST(StartupE2e, ClosingKeepsEveryLineTarvoDoesNotOwnAndNeverReplacesAnUnreadabl
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), unreadable);
 }
+
+TEST(StartupE2e, AServerThatCannotBeReachedTakesThePathOfAMissingFile)
+{
+    E2eApp app(QStringLiteral("e2e-shop"));
+    const QString unreachable = QStringLiteral("postgresql://tarvo:s3cret@127.0.0.1:1/shop");
+    app.folder.write(QStringLiteral("settings.ini"), QStringLiteral("[Options]\nserver=") + unreachable + u'\n');
+    app.ui.expectMessage();
+    app.ui.expectModal([](QDialog *options) { EXPECT_EQ(options->objectName(), QStringLiteral("frmOptions")); });
+
+    EXPECT_FALSE(app.start());
+
+    const QString message = app.lastMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The database server cannot be reached (host 127.0.0.1, port 1, "
+                                                  "database shop)")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(app.main().exitRequested());
+    EXPECT_FALSE(QFile::exists(app.folder.file(QStringLiteral("sqlite.db"))));
+}
+
+TEST(StartupE2e, AnEmptyServerDatabaseGetsAllTablesOrNone)
+{
+    if (test::testServer().isEmpty())
+        GTEST_SKIP() << "no test server";
+    E2eApp app(QStringLiteral("e2e-shop"), test::Engine::Server);
+    QByteArray tables = app.folder.read(QStringLiteral("tables.ini"));
+    app.folder.write(QStringLiteral("tables.ini"), tables + "\n[zz_broken]\n_at=NO SUCH TYPE\n");
+    app.ui.expectMessage();
+    app.ui.expectMessage(); // the lookup lists then find no table either
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(app.ui.messages().size(), 2u);
+    EXPECT_TRUE(app.ui.messages()[0].text.startsWith(QStringLiteral("Exception raised with message: syntax error")))
+        << app.ui.messages()[0].text.toStdString();
+    EXPECT_EQ(app.rows(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'customers'")),
+              QStringList{QStringLiteral("0")});
+
+    // Mended: the next start makes every table, and the one after uses them unchanged.
+    app.windows.reset();
+    app.folder.write(QStringLiteral("tables.ini"), tables);
+    ASSERT_TRUE(app.start());
+    app.seed(kCities + kCustomers);
+    app.windows.reset();
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(E2eApp::grid("frmMain", "gridCustomers").rowCount(), 3);
+}
