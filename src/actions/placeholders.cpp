@@ -15,10 +15,11 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString pickerValue(const TdbDateTimePicker &picker)
+QString pickerValue(TdbDateTimePicker &picker)
 {
     if (!picker.checked())
         return QStringLiteral("NULL");
+    picker.requireValidInput();
     return quoted(picker.kind() == TdbDateTimePicker::dtkDate ? picker.dbGetDate() : picker.dbGetTime());
 }
 

@@ -164,6 +164,7 @@ Contribution pickerContribution(TdbDateTimePicker &picker, const FormBase &form)
 {
     if (!picker.checked())
         return {{picker.dbField(), sqlValue(QStringLiteral("NULL"))}};
+    picker.requireValidInput();
     adjustPicker(picker, form);
     return {{picker.dbField(), textValue(picker.dbStringDateTime())}};
 }

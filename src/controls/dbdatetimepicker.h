@@ -3,12 +3,18 @@
 // full TDateTime is kept beside the editor, so a picker that shows only a date or only a time
 // keeps the other part. dbStringDateTime travels as the stored text with ".000"; writing a
 // text that is no date and time raises ConversionError and leaves the value unchanged.
+//
+// The editor is a line of text: what the user types is read as a date in their locale
+// (controls/typeddate.h) whatever the display format; a click selects the day, month or year
+// under it, so typing replaces that part; Up and Down step it; Alt+Down opens a calendar. A text
+// that is no date is kept and marked, and requireValidInput() refuses it by name.
 #include "schema/datetime.h"
 
+#include <QList>
 #include <QWidget>
 
 class QCheckBox;
-class QDateTimeEdit;
+class QLineEdit;
 
 namespace tarvo {
 
@@ -49,6 +55,10 @@ public:
 
     TDateTime dateTime() const { return m_value; }
     void setDateTime(const TDateTime &value);
+    // Whether the editor holds a text that is no date or time; such a text is never stored.
+    bool hasInvalidInput() const { return m_invalid; }
+    // Raises ConversionError naming the field, with the focus on it, while hasInvalidInput().
+    void requireValidInput();
 
     TDateTimeKind kind() const { return m_kind; }
     void setKind(TDateTimeKind kind);
@@ -64,14 +74,33 @@ public:
     bool showCheckbox() const;
     void setShowCheckbox(bool show);
 
-    QDateTimeEdit *editor() const { return m_edit; }
+    QLineEdit *editor() const { return m_edit; }
     QCheckBox *checkBox() const { return m_check; }
+    // The name messages give the field: its label on the form, else dbField, else its name.
+    QString fieldCaption() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A run of one format letter in the shown text ("MMMM" at 0, length 5 for "March").
+    struct Section {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QChar letter;
+    };
+
     void applyDisplayFormat();
     void enableEditor();
     void showValue();
-    void takeEditedValue();
+    void takeTypedText();
+    void finishTyping();
+    void markInvalid(bool invalid);
+    void selectSectionAt(qsizetype position);
+    void stepSectionAtCursor(int steps);
+    void openCalendar();
+    bool showsDate() const;
+    bool showsTime() const;
 
     QString m_table;
     QString m_field;
@@ -81,13 +110,18 @@ private:
     TDateTimeKind m_kind = dtkDate;
     QString m_format;
     TDTDateFormat m_dateFormat = dfShort;
+    QString m_displayFormat;   // in Qt's letters
+    QList<Section> m_sections; // of the text last shown from the value
+    QString m_shownText;
+    TDateTime m_shownValue; // the value m_shownText shows
+    bool m_invalid = false;
     QCheckBox *m_check;
-    QDateTimeEdit *m_edit;
+    QLineEdit *m_edit;
 };
 
 using TDateTimeKind = TdbDateTimePicker::TDateTimeKind;
 
-// The editing format without its weekday ("dddd, MMMM d, yyyy" edits as "MMMM d, yyyy").
+// The shown format without its weekday ("dddd, MMMM d, yyyy" shows as "MMMM d, yyyy").
 QString withoutWeekday(const QString &format);
 // The designer's picker format in Qt's display-format letters.
 QString qtDisplayFormat(const QString &designerFormat);

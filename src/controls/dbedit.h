@@ -1,6 +1,8 @@
 #pragma once
 // TdbEdit: a single-line edit bound to table.field; dbFilter makes it a text ("=") or numeric
 // (">", ">=", "<", "<=") search condition.
+#include "controls/oneline.h"
+
 #include <QLineEdit>
 
 namespace tarvo {
@@ -12,7 +14,7 @@ class TdbEdit : public QLineEdit {
     Q_PROPERTY(QString dbFilter READ dbFilter WRITE setDbFilter)
     Q_PROPERTY(QString dbDefaultValue READ dbDefaultValue WRITE setDbDefaultValue)
 public:
-    explicit TdbEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+    explicit TdbEdit(QWidget *parent = nullptr) : QLineEdit(parent) { keepOnOneLine(this); }
 
     QString dbTable() const { return m_table; }
     void setDbTable(const QString &value) { m_table = value; }

@@ -150,6 +150,7 @@ void filterConditions(const QList<QObject *> &controls, const QString &generalTa
                                             + QString::number(x.dbItemID()));
                    },
                    [&](TdbDateTimePicker &p) {
+                       p.requireValidInput();
                        if (p.checked() && p.kind() == TdbDateTimePicker::dtkDate)
                            dateCondition(&p, generalTable, where);
                    },

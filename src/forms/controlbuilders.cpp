@@ -22,7 +22,6 @@
 #include "platform/errorhandler.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>

@@ -6,6 +6,7 @@
 #include "schema/databaselocation.h"
 #include "schema/postgresengine.h"
 #include "schema/sqliteengine.h"
+#include "schema/textmatch.h"
 #include "schema/valueconventions.h"
 
 #include <utility>
@@ -113,8 +114,9 @@ QString SqlStatement::renderedText() const
     return out;
 }
 
-// The server's ILIKE folds case by its own Unicode rules; normalize() puts both sides in NFC, and
-// ESCAPE '' keeps a backslash an ordinary character, as it is in the file database's LIKE.
+// The server compares the column folded in SQL with the pattern folded here (comparableText), so
+// both engines fold alike; ESCAPE '' keeps a backslash an ordinary character, as it is in the
+// file database's LIKE.
 QString SqlStatement::parameterisedSql(SqlDialect dialect) const
 {
     QString out;
@@ -127,8 +129,8 @@ QString SqlStatement::parameterisedSql(SqlDialect dialect) const
         else if (dialect == SqlDialect::File)
             out += piece.column + QStringLiteral(" LIKE ") + parameterMarker(dialect, ++count);
         else
-            out += QStringLiteral("normalize(CAST(%1 AS TEXT), NFC) ILIKE normalize(%2, NFC) ESCAPE ''")
-                       .arg(piece.column, parameterMarker(dialect, ++count));
+            out += serverComparableSql(piece.column) + QStringLiteral(" LIKE ") + parameterMarker(dialect, ++count)
+                   + QStringLiteral(" ESCAPE ''");
     }
     return out;
 }
@@ -137,8 +139,10 @@ QList<QVariant> SqlStatement::parameters() const
 {
     QList<QVariant> values;
     for (const Piece &piece : m_pieces) {
-        if (piece.kind == Piece::Text || piece.kind == Piece::Match)
+        if (piece.kind == Piece::Text)
             values.append(piece.text);
+        else if (piece.kind == Piece::Match)
+            values.append(comparableText(piece.text)); // the server's side is folded in SQL
         else if (piece.kind == Piece::Blob)
             values.append(piece.bytes);
     }

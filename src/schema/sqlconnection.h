@@ -20,7 +20,8 @@ class ResultCursor;
 struct TableDefinition;
 
 // How statement texts differ between the engines: parameters as "?" or "$1", "$2", ...; the
-// case-insensitive match of searches as LIKE with Tarvo's Unicode function or as the server's ILIKE.
+// case-insensitive match of searches as LIKE with Tarvo's Unicode function or as LIKE on the
+// server's folded column (schema/textmatch.h).
 enum class SqlDialect { File, Server };
 
 // Statement text with user values kept apart. sql() appends SQL as written; text() appends a

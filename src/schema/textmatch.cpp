@@ -1,8 +1,35 @@
 #include "schema/textmatch.h"
 
+#include <string_view>
+#include <utility>
+
 namespace tarvo {
 
 namespace {
+
+// Foldings that simple case folding and lower() leave out: Unicode's multi-character foldings
+// of the Latin script (sharp s, ligatures, capital I with dot) and the letters whose folded form
+// is another letter (final sigma, long s, micro sign).
+constexpr std::pair<char16_t, std::u16string_view> kExtraFoldings[] = {
+    {u'\u00DF', u"ss"},     {u'\u1E9E', u"ss"}, {u'\u0130', u"i"},  {u'\u03C2', u"\u03C3"}, {u'\u017F', u"s"},
+    {u'\u00B5', u"\u03BC"}, {u'\uFB00', u"ff"}, {u'\uFB01', u"fi"}, {u'\uFB02', u"fl"},     {u'\uFB03', u"ffi"},
+    {u'\uFB04', u"ffl"},    {u'\uFB05', u"st"}, {u'\uFB06', u"st"},
+};
+
+QString withExtraFoldings(const QString &folded)
+{
+    QString out;
+    out.reserve(folded.size() + 4);
+    for (QChar c : folded) {
+        const auto *extra = std::find_if(std::begin(kExtraFoldings), std::end(kExtraFoldings),
+                                         [c](const auto &entry) { return entry.first == c.unicode(); });
+        if (extra == std::end(kExtraFoldings))
+            out += c;
+        else
+            out += QStringView(extra->second);
+    }
+    return out;
+}
 
 bool isAscii(QStringView text)
 {
@@ -24,7 +51,16 @@ QString comparableText(QStringView text)
 {
     if (isAscii(text))
         return text.toString().toLower(); // folding is lower-casing here, and no composition applies
-    return text.toString().normalized(QString::NormalizationForm_C).toCaseFolded();
+    return withExtraFoldings(text.toString().normalized(QString::NormalizationForm_C).toCaseFolded());
+}
+
+QString serverComparableSql(const QString &expression)
+{
+    QString sql = QStringLiteral("lower(normalize(CAST(%1 AS TEXT), NFC))").arg(expression);
+    for (const auto &[from, to] : kExtraFoldings)
+        if (!QChar(from).isUpper()) // lower() has taken care of capitals
+            sql = QStringLiteral("replace(%1, '%2', '%3')").arg(sql, QChar(from), QStringView(to).toString());
+    return sql;
 }
 
 TextPattern::TextPattern(QStringView pattern, QChar escape) : m_folded(comparableText(pattern)), m_escape(escape) {}

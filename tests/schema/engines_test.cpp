@@ -103,7 +103,9 @@ TEST_P(Engines, SearchesIgnoreCaseAndNormalizationBeyondAscii)
     createTables("[people]\n_name=TEXT\n");
     // "Jose\u0301" is decomposed: e and a combining acute accent.
     m_db.execute(QString::fromUtf8("INSERT INTO people (name) VALUES ('Müller'), ('CAFÉ'), ('Иванов'), "
-                                   "('Jos\u00e9'), ('Jose\u0301 Luis'), ('Smith'), ('50% off'), ('a\\b')"));
+                                   "('Jos\u00e9'), ('Jose\u0301 Luis'), ('Smith'), ('50% off'), ('a\\b'), "
+                                   "('Straße'), ('STRASSE 2'), ('İzmir'), ('ıslak'), ('ΟΔΟΣ'), ('οδος'), "
+                                   "('Ёлка'), ('\uFB01le')"));
     const auto found = [&](const QString &pattern) {
         QStringList names;
         for (SqlQuery q = m_db.query(SqlStatement(QStringLiteral("SELECT name FROM people WHERE "))
@@ -128,6 +130,20 @@ TEST_P(Engines, SearchesIgnoreCaseAndNormalizationBeyondAscii)
         {"a\\b", "a\\b"},
         {"50% OFF", "50% off"},
         {"nobody", ""},
+        // Full case folding, the same for every language.
+        {"%straße%", "Straße|STRASSE 2"},
+        {"%STRASSE%", "Straße|STRASSE 2"},
+        {"%\u1E9E%", "Straße|STRASSE 2"}, // the capital sharp s
+        {"stra__e", "Straße"},            // "_" is one character of the folded text
+        {"izmir", "İzmir"},
+        {"İZMİR", "İzmir"},
+        {"ıslak", "ıslak"},
+        {"ISLAK", ""}, // the dotless i is a letter of its own
+        {"οδοσ", "ΟΔΟΣ|οδος"},
+        {"ΟΔΟΣ", "ΟΔΟΣ|οδος"},
+        {"ёлка", "Ёлка"},
+        {"елка", ""},
+        {"file", "\uFB01le"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.names)) << c.pattern;
