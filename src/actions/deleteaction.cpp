@@ -5,6 +5,7 @@
 #include "controls/dbbutton.h"
 #include "controls/dbstringgridex.h"
 #include "controls/form.h"
+#include "platform/interaction.h"
 #include "schema/fieldcatalogue.h"
 #include "schema/sqlconnection.h"
 
@@ -43,6 +44,65 @@ QStringList usesOf(SqlConnection &connection, const QString &table, int id)
     return uses;
 }
 
+struct CascadedRows {
+    QString table;
+    qint64 count = 0;
+};
+
+// The rows the database removes with the records that `ids` (SQL giving ids) selects in
+// `table`: every table whose parent link to it cascades, and their children in turn.
+void collectCascade(SqlConnection &connection, const QString &table, const QString &ids, QStringList &seen,
+                    QList<CascadedRows> &rows)
+{
+    const QString column = QStringLiteral("id_") + table;
+    for (const CatalogueEntry &entry : FieldCatalogue()) {
+        if (entry.field != column || seen.contains(entry.table) || isLookupColumn(connection, entry.table, column))
+            continue;
+        seen << entry.table;
+        const QString where = column + QStringLiteral(" IN (") + ids + u')';
+        const qint64 count =
+            connection.query(QStringLiteral("SELECT count(*) FROM ") + entry.table + QStringLiteral(" WHERE ") + where)
+                .integer(0);
+        if (count == 0)
+            continue;
+        rows.append({entry.table, count});
+        collectCascade(connection, entry.table,
+                       QStringLiteral("SELECT id FROM ") + entry.table + QStringLiteral(" WHERE ") + where, seen, rows);
+    }
+}
+
+// "2 records of the table orders and 3 of the table order_lines will be deleted with it."
+QString cascadeLine(const QList<CascadedRows> &rows)
+{
+    QStringList parts;
+    for (const CascadedRows &r : rows)
+        parts << (parts.isEmpty()
+                      ? QStringLiteral("%1 %2 of the table %3")
+                            .arg(r.count)
+                            .arg(r.count == 1 ? QStringLiteral("record") : QStringLiteral("records"), r.table)
+                      : QStringLiteral("%1 of the table %2").arg(r.count).arg(r.table));
+    const QString last = parts.takeLast();
+    const QString listed = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return listed + QStringLiteral(" will be deleted with it.");
+}
+
+// Asked when the button wants a confirmation, and always when more than the record goes: the
+// question then names what goes with it, and No is its default.
+bool confirmDelete(const TdbButton &button, const ActionContext &context, const QString &table, qint64 id)
+{
+    QStringList seen{table};
+    QList<CascadedRows> cascade;
+    collectCascade(*context.connection, table, QString::number(id), seen, cascade);
+    if (cascade.isEmpty() && !button.dbConfirmDelete())
+        return true;
+    QString text = QStringLiteral("Are you sure you want to delete the record?");
+    if (!cascade.isEmpty())
+        text += u'\n' + cascadeLine(cascade);
+    Message question{text, QStringLiteral("Confirm"), MessageIcon::Question, MessageButtons::YesNo};
+    question.noByDefault = !cascade.isEmpty();
+    return interaction().showMessage(messageOwner(context), question) == MessageAnswer::Yes;
+}
+
 } // namespace
 
 void actionDelete(TdbButton &button, ActionContext &context)
@@ -66,9 +126,7 @@ void actionDelete(TdbButton &button, ActionContext &context)
                           QStringLiteral("Error"));
         return;
     }
-    if (button.dbConfirmDelete()
-        && !askActionQuestion(context, QStringLiteral("Are you sure you want to delete the record?"),
-                              QStringLiteral("Confirm")))
+    if (!confirmDelete(button, context, grid->dbGeneralTable(), id))
         return;
     context.connection->execute(QStringLiteral("DELETE FROM ") + grid->dbGeneralTable() + QStringLiteral(" WHERE id=")
                                 + QString::number(id));

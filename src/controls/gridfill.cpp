@@ -17,15 +17,14 @@ namespace tarvo {
 
 namespace {
 
-enum class ColumnKind { Text, Date, Time, DateTime, Boolean };
+enum class ColumnKind { Text, Number, Date, Time, DateTime, Boolean };
 
 QList<ColumnKind> columnKinds(const QString &listFields)
 {
     static const QHash<QString, ColumnKind> byType = {
-        {QStringLiteral("DATE"), ColumnKind::Date},
-        {QStringLiteral("TIME"), ColumnKind::Time},
-        {QStringLiteral("DATETIME"), ColumnKind::DateTime},
-        {QStringLiteral("BOOLEAN"), ColumnKind::Boolean},
+        {QStringLiteral("DATE"), ColumnKind::Date},         {QStringLiteral("TIME"), ColumnKind::Time},
+        {QStringLiteral("DATETIME"), ColumnKind::DateTime}, {QStringLiteral("BOOLEAN"), ColumnKind::Boolean},
+        {QStringLiteral("INTEGER"), ColumnKind::Number},    {QStringLiteral("REAL"), ColumnKind::Number},
     };
     QList<ColumnKind> kinds;
     for (const QString &item : listFields.split(QLatin1Char(','))) {
@@ -64,6 +63,7 @@ public:
         case ColumnKind::Boolean:
             return cells.append(boolean(query, column));
         case ColumnKind::Text:
+        case ColumnKind::Number:
             break;
         }
         appendText(cells, query, column);
@@ -156,6 +156,7 @@ struct TdbStringGridEx::GridFill {
     WorkProgress progress;
     int columns = -1; // shown columns; -1 while the statement has given no result set
     QStringList titles;
+    QList<bool> numeric; // per shown column
     PackedCells cells;
     QStringList ids;
     int rows() const { return int(progress.done()); } // a unit of progress is a row
@@ -191,6 +192,8 @@ void TdbStringGridEx::runLastSearch()
         const int shown = query.columnCount() - 1; // the trailing main-table id is not shown
         fill.titles = titlesFrom(FListFieldsNames, query) << QString();
         fill.columns = shown;
+        for (int c = 0; c < shown; ++c)
+            fill.numeric << (kinds.value(c) == ColumnKind::Number);
         const CellFormatter format;
         for (; !query.eof(); query.next()) {
             for (int c = 0; c < shown; ++c)
@@ -217,6 +220,10 @@ void TdbStringGridEx::dbSQLExecute()
         fill.titles = titlesFrom(FListFieldsNames, query);
         fill.columns = columns;
         const int idColumn = query.columnIndex(QStringLiteral("id"));
+        // Designer SQL names no field types: the first row's values tell the numbers.
+        for (int c = 0; c < columns && !query.eof(); ++c)
+            fill.numeric << (query.value(c).typeId() == QMetaType::LongLong
+                             || query.value(c).typeId() == QMetaType::Double);
         for (; !query.eof(); query.next()) {
             for (int c = 0; c < columns; ++c)
                 appendText(fill.cells, query, c);
@@ -243,6 +250,7 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
             return;
         setColCount(fill.columns);
         setTitles(fill.titles);
+        gridModel()->setNumericColumns(fill.numeric);
         FIsUsed = true;
     };
     try {

@@ -49,6 +49,8 @@ public:
     int dataRows() const { return m_dataRows; }
     QString title(int column) const { return m_titles.value(column); }
     void setTitle(int column, const QString &title);
+    // Columns of numbers are shown right-aligned, so that their digits line up.
+    void setNumericColumns(const QList<bool> &numeric) { m_numeric = numeric; }
     QString cell(int column, int dataRow) const;
     void setCell(int column, int dataRow, const QString &text);
 
@@ -68,6 +70,7 @@ private:
     int m_columns;
     int m_dataRows;
     QStringList m_titles;
+    QList<bool> m_numeric;
     PackedCells m_cells;
 };
 

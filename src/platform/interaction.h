@@ -24,6 +24,8 @@ struct Message {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // Enter answers No: for a question whose Yes loses more than the user may have in mind.
+    bool noByDefault = false;
 };
 
 // The answer that changes nothing, for a question nobody can answer: No, or Cancel where offered.

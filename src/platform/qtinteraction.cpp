@@ -1,5 +1,6 @@
 #include "platform/qtinteraction.h"
 
+#include "platform/projectfolder.h"
 #include "platform/waitcursor.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -59,7 +61,7 @@ MessageAnswer QtInteraction::showMessage(QWidget *owner, const Message &message)
     QMessageBox box(toQtIcon(message.icon), message.caption, message.text, QMessageBox::NoButton, messageParent(owner));
     if (message.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.noByDefault ? QMessageBox::No : QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     if (message.buttons == MessageButtons::YesNoCancel) {
@@ -107,38 +109,49 @@ void QtInteraction::showModal(QDialog *form)
     form->exec();
 }
 
-QString QtInteraction::openFileName(QWidget *owner, const QString &filter, const QString &folder)
+QString QtInteraction::startPath(const QString &suggested) const
 {
-    return QFileDialog::getOpenFileName(owner, QString(), folder, filter);
+    if (QFileInfo(suggested).isAbsolute())
+        return suggested;
+    const QString folder = m_lastFolder.isEmpty() ? projectFolder() : m_lastFolder + u'/';
+    return folder + suggested;
 }
 
-namespace {
+QString QtInteraction::remembered(const QString &chosen)
+{
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
 
-QString savingFileName(QWidget *owner, const QString &suggestedName, const QString &filter,
-                       const QString &defaultSuffix, QFileDialog::Options options)
+QString QtInteraction::openFileName(QWidget *owner, const QString &filter, const QString &folder)
+{
+    return remembered(QFileDialog::getOpenFileName(owner, QString(), startPath(folder), filter));
+}
+
+QString QtInteraction::savingFileName(QWidget *owner, const QString &suggestedName, const QString &filter,
+                                      const QString &defaultSuffix, bool confirmOverwrite)
 {
     QFileDialog dialog(owner, QString(), QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOptions(options);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(suggestedName);
+    dialog.selectFile(startPath(suggestedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return remembered(dialog.selectedFiles().constFirst());
 }
-
-} // namespace
 
 QString QtInteraction::saveFileName(QWidget *owner, const QString &suggestedName, const QString &filter,
                                     const QString &defaultSuffix)
 {
-    return savingFileName(owner, suggestedName, filter, defaultSuffix, {});
+    return savingFileName(owner, suggestedName, filter, defaultSuffix, true);
 }
 
 QString QtInteraction::openOrNewFileName(QWidget *owner, const QString &suggestedName, const QString &filter,
                                          const QString &defaultSuffix)
 {
-    return savingFileName(owner, suggestedName, filter, defaultSuffix, QFileDialog::DontConfirmOverwrite);
+    return savingFileName(owner, suggestedName, filter, defaultSuffix, false);
 }
 
 void QtInteraction::setClipboardText(const QString &text)

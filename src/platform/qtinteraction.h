@@ -29,6 +29,17 @@ public:
     // Half a second: shorter work is over before a window could be read.
     std::chrono::milliseconds progressDelay() const override { return std::chrono::milliseconds(500); }
     std::unique_ptr<ProgressWindow> showProgress(QWidget *owner, const QString &label, qint64 total) override;
+
+    // Where a file dialog starts: `suggested` as given when it names a folder, else in the
+    // folder last chosen in this run, else in the project folder.
+    QString startPath(const QString &suggested) const;
+
+private:
+    QString remembered(const QString &chosen);
+    QString savingFileName(QWidget *owner, const QString &suggestedName, const QString &filter,
+                           const QString &defaultSuffix, bool confirmOverwrite);
+
+    QString m_lastFolder;
 };
 
 } // namespace tarvo

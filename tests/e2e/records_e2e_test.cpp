@@ -293,9 +293,11 @@ TEST_P(RecordsE2e, DeleteAsksWhenConfiguredAndCascadesToChildren)
     app.ui.expectMessage(MessageAnswer::No);
     E2eApp::click(u"frmMain"_s, u"bDelete"_s);
     ASSERT_EQ(app.ui.messages().size(), 1u);
-    EXPECT_EQ(app.ui.messages()[0].text, QStringLiteral("Are you sure you want to delete the record?"));
+    EXPECT_EQ(app.ui.messages()[0].text, u"Are you sure you want to delete the record?\n2 records of the table "
+                                         u"orders and 1 of the table order_lines will be deleted with it."_s);
     EXPECT_EQ(app.ui.messages()[0].caption, QStringLiteral("Confirm"));
     EXPECT_EQ(app.ui.messages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(app.ui.messages()[0].noByDefault); // Enter keeps what hangs on the record
     EXPECT_EQ(app.rows(QStringLiteral("SELECT count(*) FROM customers")), QStringList({u"3"_s}));
 
     app.ui.expectMessage(MessageAnswer::Yes);
@@ -306,9 +308,18 @@ TEST_P(RecordsE2e, DeleteAsksWhenConfiguredAndCascadesToChildren)
     EXPECT_EQ(E2eApp::gridColumn(u"frmMain"_s, u"gridCustomers"_s, 0), QStringList({u"Alan"_s, u"Grace"_s}));
 
     grid.setDbItemID(3);
-    E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s); // no question
+    E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s); // nothing hangs on it: no question
     EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM customers")), QStringList({u"Grace"_s}));
     EXPECT_EQ(app.ui.messages().size(), 2u);
+
+    // A button that asks nothing still asks when more than the record would go.
+    grid.setDbItemID(2);
+    app.ui.expectMessage(MessageAnswer::No);
+    E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s);
+    ASSERT_EQ(app.ui.messages().size(), 3u);
+    EXPECT_EQ(app.ui.messages()[2].text, u"Are you sure you want to delete the record?\n1 record of the table orders "
+                                         u"will be deleted with it."_s);
+    EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM customers")), QStringList({u"Grace"_s}));
 }
 
 TEST_P(RecordsE2e, EditAndDeleteOverAnEmptyGridSaySo)
@@ -343,9 +354,27 @@ TEST_P(RecordsE2e, CustomSqlFillsTheGridOrRunsAsAStatementWithTheFormsValues)
     EXPECT_EQ(E2eApp::gridColumn(u"frmMain"_s, u"gridCustomers"_s, 1), QStringList({u"Alan"_s, u"Ada"_s}));
     EXPECT_EQ(E2eApp::gridColumn(u"frmMain"_s, u"gridCustomers"_s, 2), QStringList({u"2"_s, u"1"_s}));
     EXPECT_EQ(grid.dbListId(), QStringList({u"2"_s, u"1"_s}));
+    // Numbers stand at the right of their cells, texts at the left, as they are drawn.
+    grid.show();
+    const QImage drawn = grid.viewport()->grab().toImage();
+    const auto inkSpan = [&](int column) {
+        const QRect cell = grid.visualRect(grid.model()->index(1, column)); // a row not selected
+        int left = cell.right(), right = cell.left();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 100) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        return std::pair{left - cell.left(), cell.right() - right};
+    };
+    EXPECT_LT(inkSpan(2).second, 8); // the count's digits end at the right edge
+    EXPECT_GT(inkSpan(2).first, 40);
+    EXPECT_LT(inkSpan(1).first, 8); // the name starts at the left
 
     // The grid now holds the query: a delete takes the table after FROM and re-runs the query.
     grid.setDbItemID(2);
+    app.ui.expectMessage(MessageAnswer::Yes); // Alan's two orders go with him
     E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s);
     EXPECT_EQ(app.rows(QStringLiteral("SELECT count(*) FROM orders")), QStringList({u"1"_s}));
     EXPECT_EQ(grid.cell(2, 0), QStringLiteral("Orders"));
@@ -360,7 +389,7 @@ TEST_P(RecordsE2e, CustomSqlFillsTheGridOrRunsAsAStatementWithTheFormsValues)
     E2eApp::click(u"frmMain"_s, u"bAddCity"_s);
     EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM city")), QStringList({u"X'); DROP TABLE customers; --"_s}));
     EXPECT_EQ(app.rows(QStringLiteral("SELECT count(*) FROM customers")), QStringList({u"3"_s}));
-    EXPECT_TRUE(app.ui.messages().empty());
+    EXPECT_EQ(app.ui.messages().size(), 1u);
 }
 
 TARVO_BOTH_ENGINES(RecordsE2e);

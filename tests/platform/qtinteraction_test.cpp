@@ -1,10 +1,15 @@
+#include "platform/projectfolder.h"
 #include "platform/qtinteraction.h"
 #include "support/fixtures.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
@@ -62,6 +67,11 @@ protected:
         env.set("XDG_DATA_DIRS", root.file(u"none"_s));
         env.set("XDG_CONFIG_HOME", root.file(u"config"_s));
         env.set("XDG_CONFIG_DIRS", root.file(u"none"_s));
+        // The system's MIME database without its applications: an opener that reads it (the
+        // mimetype tool, where installed) must still tell a workbook by its content.
+        if (QFileInfo::exists(u"/usr/share/mime/mime.cache"_s)) {
+            ASSERT_TRUE(QFile::link(u"/usr/share/mime"_s, root.file(u"data/mime"_s)));
+        }
         for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
                                  "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX", "BROWSER"})
             env.unset(name);
@@ -114,6 +124,45 @@ TEST_F(Desktop, OpenUrlHandsTheFileToTheRegisteredApplication)
     QFile file(received());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the application never received the file";
     EXPECT_EQ(QString::fromUtf8(file.readAll()), workbook);
+}
+
+// Enter answers a question with its default button: No where Yes would lose more than asked.
+TEST(QtInteractionDialogs, EnterAnswersWithTheDefaultButton)
+{
+    QtInteraction desktop;
+    for (const bool noByDefault : {false, true}) {
+        Message question{u"Delete?"_s, u"Confirm"_s, MessageIcon::Question, MessageButtons::YesNo};
+        question.noByDefault = noByDefault;
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(desktop.showMessage(nullptr, question), noByDefault ? MessageAnswer::No : MessageAnswer::Yes);
+    }
+}
+
+// A file dialog starts in the project folder, then in the folder the user last chose.
+TEST(QtInteractionDialogs, FileDialogsStartInTheProjectFolderThenWhereTheUserWent)
+{
+    test::ProjectFolder project{QStringLiteral("platform-workbook")};
+    setProjectFolder(project.path());
+    QtInteraction desktop;
+    EXPECT_EQ(desktop.startPath(u"customers.xlsx"_s), project.file(u"customers.xlsx"_s));
+    EXPECT_EQ(desktop.startPath(u"/tmp/kept.pdf"_s), u"/tmp/kept.pdf"_s);
+
+    ASSERT_TRUE(QDir().mkpath(project.file(u"exports"_s)));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(project.path()).canonicalPath());
+        dialog->selectFile(project.file(u"exports/list.xlsx"_s));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(desktop.saveFileName(nullptr, u"list.xlsx"_s, u"Workbooks (*.xlsx)"_s, u"xlsx"_s),
+              project.file(u"exports/list.xlsx"_s));
+    EXPECT_EQ(desktop.startPath(u"report.pdf"_s), project.file(u"exports/report.pdf"_s));
+    setProjectFolder(QString());
 }
 
 } // namespace
