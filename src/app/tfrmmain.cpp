@@ -14,6 +14,7 @@
 #include "app/windowdesign.h"
 #include "controls/sharedresources.h"
 #include "forms/formloader.h"
+#include "forms/keyboardorder.h"
 #include "platform/errorhandler.h"
 #include "platform/interaction.h"
 #include "platform/workprogress.h"
@@ -116,6 +117,13 @@ QAction *TfrmMain::menuCommand(QWidget *menu, const QString &name, const QString
     addComponent(action);
     connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     return action;
+}
+
+bool TfrmMain::focusNextPrevChild(bool next)
+{
+    bool moved = false;
+    guarded([&] { moved = focusNextStop(clientArea(this), next); });
+    return moved || QMainWindow::focusNextPrevChild(next);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

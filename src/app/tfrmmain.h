@@ -59,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool focusNextPrevChild(bool next) override; // Tab follows the form's keyboard order
     void closeEvent(QCloseEvent *event) override;
 
 private:

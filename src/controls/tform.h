@@ -21,6 +21,9 @@ public:
 
     // Runs at every showing of the form (the form loader installs the focus handler).
     void setShowHandler(std::function<void(TForm *)> handler) { m_showHandler = std::move(handler); }
+    // Moves the focus for Tab (true) and Shift+Tab; returns whether it did (the form loader
+    // installs the form's keyboard order).
+    void setTabHandler(std::function<bool(bool)> handler) { m_tabHandler = std::move(handler); }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -30,8 +33,17 @@ protected:
             guarded([this] { m_showHandler(this); });
     }
 
+    bool focusNextPrevChild(bool next) override
+    {
+        bool moved = false;
+        if (m_tabHandler)
+            guarded([&] { moved = m_tabHandler(next); });
+        return moved || QDialog::focusNextPrevChild(next);
+    }
+
 private:
     std::function<void(TForm *)> m_showHandler;
+    std::function<bool(bool)> m_tabHandler;
 };
 
 } // namespace tarvo

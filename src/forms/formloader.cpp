@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTabBar>
 #include <algorithm>
 
 namespace tarvo {
@@ -193,6 +194,7 @@ void loadFurtherForm(const XmlNode &node, const FormHooks &hooks)
     setFormColour(form, a);
     form->setWindowTitle(a.text("Caption"));
     FormKeys::of(*form);
+    form->setTabHandler([form](bool forward) { return focusNextStop(form, forward); });
     LoadFormControls(form, node, hooks);
     linkDateControls(*form);
 }
@@ -246,8 +248,9 @@ void OnAllFormShow(QObject *sender)
     for (QWidget *control : fullKeyboardOrder(clientArea(window))) {
         QWidget *target = focusTarget(control);
         // A control that cannot take the focus (hidden, disabled, a plain container) passes
-        // it on to the next one.
-        if (target->focusPolicy() != Qt::NoFocus && target->isEnabled() && target->isVisibleTo(window)) {
+        // it on to the next one; so does a page control's tab strip, where typing is lost.
+        if (target->focusPolicy() != Qt::NoFocus && target->isEnabled() && target->isVisibleTo(window)
+            && !qobject_cast<QTabBar *>(target)) {
             target->setFocus(Qt::OtherFocusReason);
             return;
         }

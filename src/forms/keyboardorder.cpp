@@ -2,7 +2,8 @@
 
 #include "controls/dbdatetimepicker.h"
 
-#include <QDateTimeEdit>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -80,6 +81,7 @@ void applyKeyboardOrder(const QWidget *container)
 {
     // Containers that cannot take the focus (panels, sheets) are left out of the chain; their
     // children follow in their place.
+    QWidget *first = nullptr;
     QWidget *previous = nullptr;
     for (QWidget *control : fullKeyboardOrder(container)) {
         for (QWidget *target : focusStops(control)) {
@@ -87,9 +89,14 @@ void applyKeyboardOrder(const QWidget *container)
                 continue;
             if (previous)
                 QWidget::setTabOrder(previous, target);
+            else
+                first = target;
             previous = target;
         }
     }
+    // Tab from the last stop comes round to the first, not to whatever Qt made next.
+    if (first && previous != first)
+        QWidget::setTabOrder(previous, first);
 }
 
 void setTabStop(QWidget *control, bool tabStop)
@@ -113,6 +120,33 @@ QList<QWidget *> focusStops(QWidget *control)
     if (editor && target != editor)
         return {target, editor};
     return {target};
+}
+
+bool focusNextStop(const QWidget *container, bool forward)
+{
+    QList<QWidget *> stops;
+    for (QWidget *control : fullKeyboardOrder(container))
+        for (QWidget *target : focusStops(control))
+            if (target->focusPolicy() & Qt::TabFocus)
+                stops << target;
+    if (stops.isEmpty())
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
+        if (stops[i] == focus || stops[i]->isAncestorOf(focus))
+            at = i;
+    const QWidget *window = container->window();
+    for (qsizetype step = 1; step <= stops.size(); ++step) {
+        const qsizetype i = at < 0 ? (forward ? step - 1 : stops.size() - step)
+                                   : (at + (forward ? step : -step) + stops.size()) % stops.size();
+        QWidget *stop = stops[i];
+        if (stop->isEnabled() && stop->isVisibleTo(window)) {
+            stop->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 QWidget *focusTarget(QWidget *control)

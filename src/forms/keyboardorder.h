@@ -30,5 +30,10 @@ QWidget *focusTarget(QWidget *control);
 // Where Tab stops inside `control`, in order: its focus target, and after a date picker's
 // check box its editor.
 QList<QWidget *> focusStops(QWidget *control);
+// Moves the focus to the next (or previous) tab stop of `container` after the focused widget
+// that can take it now, round from the last to the first; false when there is none. Tab and
+// Shift+Tab take this way: Qt's focus chain gets reordered by controls made of several widgets
+// (a picker's check box and editor, an edit with a button), and Tab then skipped or circled.
+bool focusNextStop(const QWidget *container, bool forward);
 
 } // namespace tarvo
