@@ -3,6 +3,7 @@
 #include "controls/dbedit.h"
 #include "controls/typeddate.h"
 #include "platform/errors.h"
+#include "support/localescope.h"
 #include "support/printto.h"
 
 #include <QApplication>
@@ -16,21 +17,12 @@
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
+using tarvo::test::LocaleScope;
 
 namespace {
 
 const QDate kToday(2026, 12, 11);
 const TDateTime kSample = TDateTime::fromDateAndTime(QDate(2024, 3, 7), QTime(14, 5, 9));
-
-// The user's locale for the length of a test, as QLocale::system() would give it.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char *name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
 
 TEST(TypedDate, ReadsWhatPeopleTypeInTheirLocale)
 {

@@ -22,8 +22,9 @@ QString controlOf(const QWidget *widget)
     return {};
 }
 
-// The controls Tab visits, from the one with the focus on, until it comes round again.
-QStringList tabWalk(QWidget *window)
+// The controls Tab (or Shift+Tab) visits, from the one with the focus on, until it comes round
+// again.
+QStringList tabWalk(QWidget *window, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QApplication::setActiveWindow(window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -34,7 +35,7 @@ QStringList tabWalk(QWidget *window)
         seen << w;
         if (visited.isEmpty() || visited.back() != controlOf(w))
             visited << controlOf(w);
-        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
     }
     return visited;
 }
@@ -53,6 +54,9 @@ TEST(KeyboardE2e, AFormOpensOnItsFirstControlAndTabVisitsEveryStopEveryTime)
         SCOPED_TRACE(opening);
         app.ui.expectModal([&](QDialog *form) {
             EXPECT_EQ(tabWalk(form), customer);
+            QStringList backwards = customer.mid(1);
+            std::reverse(backwards.begin(), backwards.end());
+            EXPECT_EQ(tabWalk(form, Qt::ShiftModifier), QStringList{customer[0]} + backwards);
             ctl<TdbButton>("frmCustomer", "bCancel").click();
         });
         E2eApp::click(u"frmMain"_s, u"bNew"_s);

@@ -5,6 +5,7 @@
 #include "controls/dbedit.h"
 #include "e2eapp.h"
 #include "schema/valueconventions.h"
+#include "support/localescope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tarvo::test::LocaleScope;
 
 namespace tarvo {
 namespace {
@@ -23,15 +25,6 @@ using test::E2eApp;
 
 class TypedInputE2e : public BothEngines {};
 TARVO_BOTH_ENGINES(TypedInputE2e);
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const char *name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
 
 // Types `text` key by key, letters beyond ASCII too (as a keyboard layout would send them).
 void typeText(QWidget *widget, const QString &text)
