@@ -420,9 +420,12 @@ std::unique_ptr<ResultCursor> PostgresEngine::query(const QString &sql, const QL
 void PostgresEngine::raise(const PGresult *result)
 {
     if (PQstatus(m_conn) != CONNECTION_OK)
-        throw DatabaseError(QStringLiteral("The connection to the database server (%1) was lost: %2 "
-                                           "The next action connects again.")
-                                .arg(serverDescription(m_location), trimmedMessage(PQerrorMessage(m_conn))));
+        // Plain words first; libpq's own text, for whoever looks after the server, on a line of its own.
+        throw DatabaseError(
+            QStringLiteral("The connection to the database server (%1) was lost: the server "
+                           "stopped or restarted, closed the connection, or another server took "
+                           "over. This action did not finish; the next action connects again.\n%2")
+                .arg(serverDescription(m_location), QString::fromUtf8(PQerrorMessage(m_conn)).simplified()));
     const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     const QString message = primary ? QString::fromUtf8(primary) : trimmedMessage(PQerrorMessage(m_conn));
     if (isBusyState(PQresultErrorField(result, PG_DIAG_SQLSTATE)))

@@ -435,7 +435,13 @@ TEST_F(Server, ALostConnectionIsReportedAndTheNextActionConnectsAgain)
         db.execute(QStringLiteral("INSERT INTO t VALUES ('lost')"));
         FAIL() << "no error";
     } catch (const DatabaseError &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("was lost"))) << error.message().toStdString();
+        // What happened and what comes next in plain words, the server's own text on a line after.
+        const QStringList lines = error.message().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << error.message().toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("was lost: the server stopped or restarted, closed the "
+                                                     "connection, or another server took over.")));
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("the next action connects again.")));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("terminat"))) << lines[1].toStdString();
     }
     db.execute(QStringLiteral("INSERT INTO t VALUES ('again')"));
     EXPECT_EQ(admin.query(QStringLiteral("SELECT string_agg(x, ',') FROM t")).text(0), QStringLiteral("again"));
