@@ -341,6 +341,7 @@ std::optional<Written> writeRecord(TdbButton &button, ActionContext &context, co
         std::optional<WaitCursor> busy(std::in_place);
         SqlTransaction transaction(connection);
         if (how == SaveAs::Bound && remembered) {
+            connection.lockRecord(remembered->table, remembered->id); // before the comparison
             const RowChange change = changeSince(*remembered, connection);
             if (change != RowChange::None) {
                 transaction.rollback(); // never hold the lock while the user decides

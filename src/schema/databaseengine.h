@@ -54,9 +54,18 @@ public:
     // again and again with other values, so the engine may keep it prepared.
     virtual std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) = 0;
 
-    // A write transaction that no other writer of the database can interleave with; raises
-    // DatabaseBusyError when another one holds it past the lock timeout.
+    // A write transaction; raises DatabaseBusyError when a lock it needs is held past the lock
+    // timeout. On a file no other writer can interleave with it; a server locks only what the
+    // transaction touches (lockRecord, lockRecordCounter), so saves of other records go on.
     virtual void beginWrite() = 0;
+    // Inside a write transaction: the row `id` of `table`, until the end of the transaction.
+    virtual void lockRecord(const QString &table, qint64 id)
+    {
+        Q_UNUSED(table)
+        Q_UNUSED(id)
+    }
+    // Inside a write transaction: taking the next record counter of `table`.
+    virtual void lockRecordCounter(const QString &table) { Q_UNUSED(table) }
     virtual void commit() = 0;
     virtual void rollback() = 0; // quietly, also when no transaction is open any more
 

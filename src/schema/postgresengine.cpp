@@ -33,6 +33,9 @@ bool isBusyState(const char *state)
     return false;
 }
 
+// The first key of Tarvo's advisory locks ("tarv"), so that they meet no other program's.
+constexpr int kCounterLockClass = 0x74617276;
+
 QString trimmedMessage(const char *text)
 {
     return QString::fromUtf8(text).trimmed();
@@ -290,9 +293,9 @@ void PostgresEngine::shareTables(const QStringList &tables)
     }
 }
 
-// The one row every writer updates first: writers take turns as with the file database, so the
-// check against other users' changes and the record counter cannot be overtaken. The trigger
-// function names the changed table to every listening connection.
+// The table tarvo_writer marks a database readied for several users (earlier versions had every
+// writer update its one row first). The trigger function names the changed table to every
+// listening connection.
 void PostgresEngine::followChangesOf(const QStringList &tables)
 {
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS tarvo_writer (turn BIGINT NOT NULL);"
@@ -433,15 +436,24 @@ void PostgresEngine::raise(const PGresult *result)
     throw DatabaseError(message);
 }
 
+// No turn shared by all writers: a save locks its own row and, for a record counter, its table's
+// counter, so saves of other records never wait for it.
 void PostgresEngine::beginWrite()
 {
     execute(QStringLiteral("BEGIN"), {});
-    try {
-        execute(QStringLiteral("UPDATE tarvo_writer SET turn = turn + 1"), {});
-    } catch (...) {
-        rollback();
-        throw;
-    }
+}
+
+void PostgresEngine::lockRecord(const QString &table, qint64 id)
+{
+    query(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = $1 FOR UPDATE"), {id}, true);
+}
+
+// A transaction advisory lock keyed by the table: counters of one table are taken one at a time
+// (max + 1 inside the same transaction as the insert), counters of other tables meanwhile.
+void PostgresEngine::lockRecordCounter(const QString &table)
+{
+    query(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(lower($1)))").arg(kCounterLockClass), {table},
+          true);
 }
 
 void PostgresEngine::commit()

@@ -25,6 +25,8 @@ public:
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;
     void beginWrite() override;
+    void lockRecord(const QString &table, qint64 id) override;
+    void lockRecordCounter(const QString &table) override;
     void commit() override;
     void rollback() override;
     bool othersChanged() override;

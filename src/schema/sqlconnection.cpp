@@ -315,6 +315,16 @@ void SqlConnection::execute(const SqlStatement &statement)
     db.execute(statement.parameterisedSql(db.dialect()), statement.parameters());
 }
 
+void SqlConnection::lockRecord(const QString &table, qint64 id)
+{
+    engine().lockRecord(table, id);
+}
+
+void SqlConnection::lockRecordCounter(const QString &table)
+{
+    engine().lockRecordCounter(table);
+}
+
 void SqlConnection::executeWithBlobs(const QString &sql, const QList<QByteArray> &values)
 {
     DatabaseEngine &db = engine();

@@ -141,6 +141,10 @@ public:
     // Readable when other users' changes are announced (a server); -1 when not open or a file.
     int changeNoticeSocket() const;
     // The columns of `table` that hold a foreign key.
+    // Inside a write transaction, on a server: the record's row, and taking a table's counter;
+    // the file database's write transaction holds the whole file already.
+    void lockRecord(const QString &table, qint64 id);
+    void lockRecordCounter(const QString &table);
     QStringList foreignKeyColumns(const QString &table);
     // The tables the database holds, lower case.
     QStringList tableNames();
@@ -165,8 +169,8 @@ private:
 // A write transaction, begun when created and rolled back when destroyed uncommitted.
 class SqlTransaction {
 public:
-    // No other writer of the database can come in between; raises DatabaseBusyError when another
-    // holds it past the lock timeout.
+    // On a file no other writer can come in between; on a server other writers wait only for
+    // what this one locked. Raises DatabaseBusyError when a lock is held past the lock timeout.
     explicit SqlTransaction(SqlConnection &connection);
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction &) = delete;

@@ -171,6 +171,7 @@ QString FormatStoredDateTime(const QString &stored, const QString &format)
 
 qint64 GetNextRecordCount(SqlConnection &connection, const QString &table)
 {
+    connection.lockRecordCounter(table); // held to the end of the save's transaction
     SqlQuery query = connection.query(QStringLiteral("SELECT max(record_count) FROM ") + table);
     // max() over no rows is NULL: the table is empty, and the counter starts at its start value.
     if (query.isEmpty() || query.isNull(0)) {

@@ -164,7 +164,11 @@ TEST_P(OtherUsersE2e, ListsFollowTheDesignersOwnSql)
 TEST_P(OtherUsersE2e, ASaveThatMeetsALongLockKeepsTheFormAndItsInput)
 {
     SqlTransaction holding(other);
-    other.execute(QStringLiteral("UPDATE city SET name='Oslo' WHERE id=1"));
+    // A file is locked whole by any writer; a server locks the rows a writer touches.
+    if (GetParam() == test::Engine::File)
+        other.execute(QStringLiteral("UPDATE city SET name='Oslo' WHERE id=1"));
+    else
+        other.query(QStringLiteral("SELECT id FROM customers WHERE id=1 FOR UPDATE"));
     showCustomer(1, [&](QDialog *form) {
         ctl<TdbEdit>("frmCustomer", "edName").setText(QStringLiteral("Ada Lovelace"));
         app.ui.expectMessage();
@@ -180,6 +184,25 @@ TEST_P(OtherUsersE2e, ASaveThatMeetsALongLockKeepsTheFormAndItsInput)
         EXPECT_FALSE(form->isVisible());
     });
     EXPECT_EQ(customer(1), QStringList({u"Ada Lovelace"_s, u"1"_s, u"1"_s}));
+}
+
+TEST_P(OtherUsersE2e, OnTheServerSavesOfOtherRecordsGoOnWhileOneIsLocked)
+{
+    if (GetParam() == test::Engine::File)
+        GTEST_SKIP() << "a file database has one writer at a time";
+    const QStringList phoneBefore = app.rows(QStringLiteral("SELECT phone FROM customers WHERE id=2"));
+    SqlTransaction holding(other); // another user's save waits on record 2 and holds it
+    other.query(QStringLiteral("SELECT id FROM customers WHERE id=2 FOR UPDATE"));
+    other.execute(QStringLiteral("UPDATE customers SET phone='held' WHERE id=2"));
+    showCustomer(1, [&](QDialog *form) {
+        ctl<TdbEdit>("frmCustomer", "edName").setText(QStringLiteral("Ada Lovelace"));
+        E2eApp::click(u"frmCustomer"_s, u"bSave"_s); // no message: it did not wait for record 2
+        EXPECT_FALSE(form->isVisible());
+    });
+    EXPECT_EQ(customer(1), QStringList({u"Ada Lovelace"_s, u"1"_s, u"1"_s}));
+    // Stored and visible to everybody while the other transaction is still open.
+    EXPECT_EQ(app.rows(QStringLiteral("SELECT phone FROM customers WHERE id=2")), phoneBefore);
+    holding.commit();
 }
 
 TEST_P(OtherUsersE2e, AFailedEarlySaveLeavesOneSaveClickWritingOneRowAndClosing)

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -149,23 +150,45 @@ TEST_P(Engines, SearchesIgnoreCaseAndNormalizationBeyondAscii)
         EXPECT_EQ(found(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.names)) << c.pattern;
 }
 
+// A file has one writer at a time; a server makes a writer wait only for what another locked:
+// the same record, or the same table's record counter.
 TEST_P(Engines, AWriterWaitsForAnotherAtMostFiveSecondsThenHearsItIsBusy)
 {
-    createTables("[city]\n_name=TEXT\n");
+    createTables("[city]\n_name=TEXT\n[street]\n_name=TEXT\n");
+    m_db.execute(QStringLiteral("INSERT INTO city (name) VALUES ('one'), ('two')"));
     SqlConnection other;
     open(other);
     SqlTransaction holding(other);
+    other.lockRecord(QStringLiteral("city"), 1);
+    other.lockRecordCounter(QStringLiteral("street"));
     other.execute(QStringLiteral("INSERT INTO city (name) VALUES ('held')"));
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_THROW(SqlTransaction{m_db}, DatabaseBusyError);
-    EXPECT_GE(waited.elapsed(), 4500);
-    EXPECT_LT(waited.elapsed(), 9000);
+    const auto waitsUntilBusy = [&](const std::function<void()> &write) {
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            SqlTransaction mine(m_db);
+            write();
+            ADD_FAILURE() << "no wait";
+        } catch (const DatabaseBusyError &) {
+            EXPECT_GE(waited.elapsed(), 4500);
+            EXPECT_LT(waited.elapsed(), 9000);
+        }
+    };
+    waitsUntilBusy([&] { m_db.lockRecord(QStringLiteral("city"), 1); });
+    if (GetParam() == Engine::Server) {
+        waitsUntilBusy([&] { m_db.lockRecordCounter(QStringLiteral("street")); });
+        SqlTransaction other2(m_db); // another record and another counter go on at once
+        m_db.lockRecord(QStringLiteral("city"), 2);
+        m_db.lockRecordCounter(QStringLiteral("city"));
+        m_db.execute(QStringLiteral("UPDATE city SET name='TWO' WHERE id=2"));
+        other2.commit();
+    }
     holding.commit();
     SqlTransaction mine(m_db);
+    m_db.lockRecord(QStringLiteral("city"), 1);
     m_db.execute(QStringLiteral("INSERT INTO city (name) VALUES ('mine')"));
     mine.commit();
-    EXPECT_EQ(m_db.query(QStringLiteral("SELECT count(*) FROM city")).integer(0), 2);
+    EXPECT_EQ(m_db.query(QStringLiteral("SELECT count(*) FROM city")).integer(0), 4);
 }
 
 TEST_P(Engines, OwnChangesNameTheirTablesAndOthersAreNoticed)
