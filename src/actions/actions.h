@@ -2,13 +2,18 @@
 // The actions a TdbButton performs, one per TActionDbType, and the dispatcher that picks one.
 // Every action reads the clicked button and the controls of its form; errors propagate to the
 // caller's guard (the general error handler).
+#include "controls/dbbutton.h"
+
 namespace tarvo {
 
-class TdbButton;
 struct ActionContext;
+
+using ActionFunction = void (*)(TdbButton &, ActionContext &);
 
 // The click handler of every action button.
 void OnButtonClick(TdbButton &button, ActionContext &context);
+// The action of a type; null for adbNone, which does nothing.
+ActionFunction actionFor(TdbButton::TActionDbType type);
 
 void actionSearch(TdbButton &button, ActionContext &context);
 void actionNewRecord(TdbButton &button, ActionContext &context);

@@ -4,29 +4,42 @@
 
 #include "controls/dbbutton.h"
 
-#include <array>
-
 namespace tarvo {
 
-namespace {
-
-using Action = void (*)(TdbButton &, ActionContext &);
-
-// Indexed by TActionDbType; adbNone does nothing.
-constexpr std::array<Action, 11> kActions = {
-    nullptr,   actionSearch, actionNewRecord, actionSaveRecord, actionShowRecord,  actionDelete,
-    actionSQL, actionReport, actionShowForm,  actionCloseForm,  actionGridToExcel,
-};
-// A new action type needs its entry here.
-static_assert(kActions.size() == TdbButton::adbGridToExcel + 1, "one entry per TActionDbType");
-
-} // namespace
+// No default: an action type appended to TActionDbType fails the warning-as-error build here.
+ActionFunction actionFor(TdbButton::TActionDbType type)
+{
+    switch (type) {
+    case TdbButton::adbNone:
+        return nullptr;
+    case TdbButton::adbSearch:
+        return actionSearch;
+    case TdbButton::adbNewRecord:
+        return actionNewRecord;
+    case TdbButton::adbSaveRecord:
+        return actionSaveRecord;
+    case TdbButton::adbShowRecord:
+        return actionShowRecord;
+    case TdbButton::adbDelete:
+        return actionDelete;
+    case TdbButton::adbSQL:
+        return actionSQL;
+    case TdbButton::adbReport:
+        return actionReport;
+    case TdbButton::adbShowForm:
+        return actionShowForm;
+    case TdbButton::adbCloseForm:
+        return actionCloseForm;
+    case TdbButton::adbGridToExcel:
+        return actionGridToExcel;
+    }
+    return nullptr; // a value outside the enum, which the form loader never sets
+}
 
 void OnButtonClick(TdbButton &button, ActionContext &context)
 {
-    const auto index = std::size_t(button.dbActionType());
-    if (index < kActions.size() && kActions[index])
-        kActions[index](button, context);
+    if (const ActionFunction action = actionFor(button.dbActionType()))
+        action(button, context);
     followDatabaseChanges(context);
 }
 
