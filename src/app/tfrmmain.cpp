@@ -15,6 +15,7 @@
 #include "controls/sharedresources.h"
 #include "forms/formloader.h"
 #include "platform/errorhandler.h"
+#include "platform/guardedaction.h"
 #include "platform/interaction.h"
 #include "platform/workprogress.h"
 #include "schema/fieldcatalogue.h"
@@ -110,11 +111,9 @@ void TfrmMain::buildMenu()
 
 QAction *TfrmMain::menuCommand(QWidget *menu, const QString &name, const QString &text, void (TfrmMain::*handler)())
 {
-    auto *action = new QAction(text, menu);
-    action->setObjectName(name);
+    QAction *action = guardedAction(menu, name, text, {}, [this, handler] { (this->*handler)(); });
     menu->addAction(action);
     addComponent(action);
-    connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     return action;
 }
 

@@ -19,33 +19,7 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class RecordsE2e : public tarvo::test::BothEngines {
-protected:
-    void SetUp() override
-    {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-    }
-
-    // Test data on the app's connection, then the lists and the main grid as a fresh start has them.
-    void seed(const QString &sql)
-    {
-        app.seed(sql);
-        app.main().FillDictionaries(QString());
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
-    }
-    // The user selects the customer in the main grid and clicks "Edit"; `onShown` runs in the form.
-    void showCustomer(int id, std::function<void(QDialog *)> onShown)
-    {
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(id);
-        ASSERT_EQ(E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbItemID(), id);
-        app.ui.expectModal(std::move(onShown));
-        E2eApp::click(u"frmMain"_s, u"bEdit"_s);
-    }
-
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
-};
+class RecordsE2e : public tarvo::test::ShopE2e {};
 
 const QString kCities = QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');");
 
