@@ -232,12 +232,12 @@ void TfrmMain::FillDictionaries(const QString &TableName)
     tarvo::FillDictionaries(SQLConnection, TableName);
 }
 
-QString TfrmMain::FillForm(int id, TdbButton *Button)
+QString TfrmMain::FillForm(qint64 id, TdbButton *Button)
 {
     return tarvo::FillForm(id, *Button, m_actions);
 }
 
-void TfrmMain::FillForm2(int id, FormBase *Form, const QString &Table)
+void TfrmMain::FillForm2(qint64 id, FormBase *Form, const QString &Table)
 {
     tarvo::FillForm2(id, *Form, Table);
 }

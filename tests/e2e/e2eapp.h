@@ -152,7 +152,7 @@ protected:
         E2eApp::grid(QStringLiteral("frmMain"), QStringLiteral("gridCustomers")).dbExecute();
     }
     // The user selects the customer in the main grid and clicks "Edit"; `onShown` runs in the form.
-    void showCustomer(int id, std::function<void(QDialog *)> onShown)
+    void showCustomer(qint64 id, std::function<void(QDialog *)> onShown)
     {
         TdbStringGridEx &customers = E2eApp::grid(QStringLiteral("frmMain"), QStringLiteral("gridCustomers"));
         customers.setDbItemID(id);
