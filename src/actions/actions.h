@@ -4,13 +4,18 @@
 // caller's guard (the general error handler).
 #include "controls/dbbutton.h"
 
+#include <functional>
+
 namespace tarvo {
 
 struct ActionContext;
 
 using ActionFunction = void (*)(TdbButton &, ActionContext &);
 
-// The click handler of every action button.
+// The one gate for work that an event starts (a click, the application becoming active, another
+// user's change noticed): refused while long work runs. Returns whether `work` ran.
+bool startWork(const std::function<void()> &work);
+// The click handler of every action button; a click while long work runs is refused.
 void OnButtonClick(TdbButton &button, ActionContext &context);
 // The action of a type; null for adbNone, which does nothing.
 ActionFunction actionFor(TdbButton::TActionDbType type);

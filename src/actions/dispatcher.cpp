@@ -2,7 +2,11 @@
 
 #include "actions/followchanges.h"
 
+#include "actions/actioncontext.h"
 #include "controls/dbbutton.h"
+#include "platform/workprogress.h"
+
+#include <QScopedValueRollback>
 
 namespace tarvo {
 
@@ -36,11 +40,26 @@ ActionFunction actionFor(TdbButton::TActionDbType type)
     return nullptr; // a value outside the enum, which the form loader never sets
 }
 
+bool startWork(const std::function<void()> &work)
+{
+    // Long work lets events through: its progress window repaints and has Cancel. Work started
+    // from one of them would run on data half read, with the running work's statement still on
+    // the connection. The modal progress window keeps the user's own clicks out; this the rest.
+    if (WorkProgress::running())
+        return false;
+    work();
+    return true;
+}
+
 void OnButtonClick(TdbButton &button, ActionContext &context)
 {
-    if (const ActionFunction action = actionFor(button.dbActionType()))
-        action(button, context);
-    followDatabaseChanges(context);
+    startWork([&] {
+        // Nested clicks (the new-record action's save) count too.
+        const QScopedValueRollback running(context.actionsRunning, context.actionsRunning + 1);
+        if (const ActionFunction action = actionFor(button.dbActionType()))
+            action(button, context);
+        followDatabaseChanges(context);
+    });
 }
 
 } // namespace tarvo

@@ -17,7 +17,6 @@
 #include "platform/errorhandler.h"
 #include "platform/guardedaction.h"
 #include "platform/interaction.h"
-#include "platform/workprogress.h"
 #include "schema/fieldcatalogue.h"
 
 #include <QCloseEvent>
@@ -76,8 +75,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     // Coming back from another program (perhaps another user's Tarvo) shows what changed meanwhile;
     // not while long work lets events through: its statement may be in the middle of a step.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && !WorkProgress::running() && SQLConnection.isOpen())
-            guarded([this] { followDatabaseChanges(); });
+        if (state == Qt::ApplicationActive && SQLConnection.isOpen())
+            guarded([this] { startWork([this] { followDatabaseChanges(); }); });
     });
 }
 
@@ -186,15 +185,8 @@ void TfrmMain::mniReportClick()
 
 void TfrmMain::OnButtonClick(TdbButton *Sender)
 {
-    // A click that reaches a button while long work runs (its progress window lets events
-    // through) would start an action on data half read; the modal window keeps the user's own
-    // clicks out, and this keeps out the rest.
-    if (WorkProgress::running())
-        return;
     // Nested clicks (the new-record action's save) come through here again with their own guard.
-    ++m_actionsRunning;
     guarded([&] { tarvo::OnButtonClick(*Sender, m_actions); });
-    --m_actionsRunning;
 }
 
 void TfrmMain::OnAllFormShow(QWidget *Sender)
@@ -222,8 +214,8 @@ void TfrmMain::followChangeNotices()
         return;
     m_changeNotices = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(m_changeNotices, &QSocketNotifier::activated, this, [this] {
-        if (m_actionsRunning == 0 && !WorkProgress::running() && SQLConnection.isOpen())
-            guarded([this] { followDatabaseChanges(); });
+        if (m_actions.actionsRunning == 0 && SQLConnection.isOpen())
+            guarded([this] { startWork([this] { followDatabaseChanges(); }); });
     });
 }
 

@@ -70,7 +70,6 @@ private:
     void followChangeNotices();
     ActionContext m_actions;
     QSocketNotifier *m_changeNotices = nullptr;
-    int m_actionsRunning = 0;
     bool m_started = false;
     bool m_exitRequested = false;
 };
