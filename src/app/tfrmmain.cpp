@@ -6,7 +6,7 @@
 #include "actions/records.h"
 #include "actions/reportaction.h"
 #include "app/artwork.h"
-#include "app/picturelibrary.h"
+#include "app/librarypictures.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/tfrmoptions.h"

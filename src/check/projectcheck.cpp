@@ -1,7 +1,6 @@
 #include "check/projectcheck.h"
 
 #include "actions/placeholders.h"
-#include "app/picturelibrary.h"
 #include "check/schemadatabase.h"
 #include "controls/dbbutton.h"
 #include "controls/picture.h"
@@ -15,6 +14,7 @@
 #include "schema/fieldcatalogue.h"
 #include "schema/inifile.h"
 #include "schema/lookuplist.h"
+#include "schema/picturelibrary.h"
 
 #include <QDir>
 #include <QFile>
