@@ -1,6 +1,7 @@
 // LoadPictureLibrary over 200 PNG and JPEG pictures (about 40 MB inflated) into TdbImage
 // controls, against its floor in the same run: zlib inflating and Qt decoding the same pictures.
-#include "app/picturelibrary.h"
+#include "schema/picturelibrary.h"
+#include "app/librarypictures.h"
 #include "controls/dbimage.h"
 #include "controls/tform.h"
 

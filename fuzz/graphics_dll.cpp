@@ -2,8 +2,9 @@
 // rules as at start-up.
 #include "fuzzing.h"
 
-#include "app/picturelibrary.h"
+#include "app/librarypictures.h"
 #include "platform/errors.h"
+#include "schema/picturelibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,10 @@
 # Installation and the Debian package. The program goes to lib/tarvo: projects hold a copy of it
 # or a symbolic link to it, and nothing starts it by name from the PATH.
 set(TARVO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+# A Debian package must name its maintainer with a mail address; we have none of our own yet, so
+# whoever builds a package for others sets theirs.
+set(TARVO_PACKAGE_MAINTAINER "The Tarvo developers <tarvo@example.org>" CACHE STRING
+  "Maintainer of the Debian package, as \"Name <address>\"")
 set(generated ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS tarvo RUNTIME DESTINATION lib/tarvo)
@@ -39,19 +43,19 @@ install(FILES ${generated}/changelog.gz DESTINATION share/doc/tarvo)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvo)
 set(CPACK_PACKAGE_VENDOR "The Tarvo developers")
-set(CPACK_PACKAGE_CONTACT "The Tarvo developers <tarvo@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TARVO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run-time engine for desktop database applications")
 set(CPACK_PACKAGE_DESCRIPTION
   "Tarvo turns a project folder written by a database-application designer\n\
 (tables.ini, forms.xml, pictures and report templates) into a working\n\
-desktop application on one SQLite database file: forms with bound controls,\n\
-searches into result grids, record editing, reports and spreadsheet export.\n\
+desktop application on one database, a SQLite file or a PostgreSQL server:\n\
+forms with bound controls, searches into result grids, record editing for\n\
+several users at once, reports and spreadsheet export.\n\
 The package holds the engine, the project checker tarvo-check, the copy of\n\
 a database file to a PostgreSQL server tarvo-migrate and a demo application.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarvo.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening files and exported workbooks goes through the desktop's opener; reports need fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")

@@ -28,6 +28,9 @@ struct ActionContext {
     QHash<const FormBase *, StoredRow> filledRows;
     // The row a new-record form wrote early (to add children to it), until the form saves or closes.
     QHash<const FormBase *, QPair<QString, qint64>> savedEarly;
+    // Clicks being handled, nested ones included; another user's change noticed meanwhile waits
+    // for the action, which follows the changes when it ends.
+    int actionsRunning = 0;
 };
 
 } // namespace tarvo

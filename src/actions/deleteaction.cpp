@@ -21,7 +21,7 @@ bool isLookupColumn(SqlConnection &connection, const QString &table, const QStri
 }
 
 // "2 records of the table customers", one entry per table whose lookup fields still use the row.
-QStringList usesOf(SqlConnection &connection, const QString &table, int id)
+QStringList usesOf(SqlConnection &connection, const QString &table, qint64 id)
 {
     const QString column = QStringLiteral("id_") + table;
     QStringList uses;
@@ -114,7 +114,7 @@ void actionDelete(TdbButton &button, ActionContext &context)
         showActionMessage(context, QStringLiteral("Entry to be deleted is not selected."), QStringLiteral("Info"));
         return;
     }
-    const int id = grid->dbItemID();
+    const qint64 id = grid->dbItemID();
     if (id == -1) {
         showActionMessage(context, QStringLiteral("Unable to determine the record ID"), QStringLiteral("Error"));
         return;

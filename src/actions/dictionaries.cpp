@@ -24,14 +24,14 @@ void fillBox(SqlConnection &connection, TdbComboBox &box)
     SqlQuery rows = connection.query(lookupQueryText(box.dbTable(), box.dbField(), box.dbSort()));
     const LookupDisplay display(box.dbField(), rows);
     // One insertion for the whole list: item by item, the box re-measures and signals per row.
-    QList<int> ids;
+    QList<qint64> ids;
     QStringList texts;
     ids.reserve(before);
     texts.reserve(before);
     ids << -1;
     texts << QString();
     for (; !rows.eof(); rows.next()) {
-        ids << int(rows.integer(0));
+        ids << rows.integer(0);
         texts << display.text(rows);
     }
     const QSignalBlocker quiet(&box);
@@ -43,7 +43,7 @@ void fillBox(SqlConnection &connection, TdbComboBox &box)
 
 void RefillDictionaryBox(SqlConnection &connection, TdbComboBox &box)
 {
-    const int selected = box.dbItemID();
+    const qint64 selected = box.dbItemID();
     fillBox(connection, box);
     const QSignalBlocker quiet(&box);
     box.setStoredItemID(selected);

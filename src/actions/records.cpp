@@ -58,7 +58,7 @@ bool saveOwnRecordFirst(TdbButton &button, ActionContext &context)
         save->setDbDoCloseForm(true);
         if (!context.lastSavedRowId)
             return false;
-        FillForm2(int(*context.lastSavedRowId), form, save->dbGeneralTable());
+        FillForm2(*context.lastSavedRowId, form, save->dbGeneralTable());
         context.savedEarly.insert(&form, {save->dbGeneralTable(), *context.lastSavedRowId});
         return true;
     }
@@ -145,7 +145,7 @@ void resetBeforeFill(FormBase &form)
                });
 }
 
-void bindButton(TdbButton &target, int id, const TdbButton &opener)
+void bindButton(TdbButton &target, qint64 id, const TdbButton &opener)
 {
     switch (target.dbActionType()) {
     case TdbButton::adbSaveRecord:
@@ -171,7 +171,7 @@ void listChildren(TdbStringGridEx &grid, const TdbButton &opener)
 
 // A stored link whose entry the list lacks (added since the list was filled) refills the list; an
 // id the list still cannot show is kept by the box, so a save does not erase it.
-void showStoredId(TdbComboBox &combo, int id, SqlConnection &connection)
+void showStoredId(TdbComboBox &combo, qint64 id, SqlConnection &connection)
 {
     if (id != -1 && !combo.hasItemID(id))
         RefillDictionaryBox(connection, combo);
@@ -189,14 +189,14 @@ void passToLinkedControl(const TdbDateTimePicker &picker, FormBase &form)
 }
 
 // Puts column `col` of the row into the component when the component shows that column.
-void fillFromColumn(QObject *c, const SqlQuery &row, int col, const QString &table, int id, FormBase &form,
+void fillFromColumn(QObject *c, const SqlQuery &row, int col, const QString &table, qint64 id, FormBase &form,
                     SqlConnection &connection)
 {
     const QString column = row.columnName(col);
     auto matches = [&](const QString &dbTable, const QString &dbField) {
         return dbTable == table && column == dbField;
     };
-    const auto link = [&] { return row.isNull(col) ? -1 : int(row.integer(col)); };
+    const auto link = [&] { return row.isNull(col) ? -1 : row.integer(col); };
     visitBoundControl(c, Overloads{
                              [&](TdbEdit &edit) {
                                  if (matches(edit.dbTable(), edit.dbField()))
@@ -251,7 +251,7 @@ void fillFromColumn(QObject *c, const SqlQuery &row, int col, const QString &tab
                          });
 }
 
-void fillComponent(QObject *c, const SqlQuery &row, const TdbButton &opener, int id, FormBase &form,
+void fillComponent(QObject *c, const SqlQuery &row, const TdbButton &opener, qint64 id, FormBase &form,
                    SqlConnection &connection)
 {
     if (auto *button = qobject_cast<TdbButton *>(c)) {
@@ -296,7 +296,7 @@ void refreshGrids(FormBase &opener, const QString &savedTable, const TdbButton *
 
 } // namespace
 
-void FillForm2(int id, FormBase &form, const QString &table)
+void FillForm2(qint64 id, FormBase &form, const QString &table)
 {
     for (TdbButton *button : form.componentsOf<TdbButton>()) {
         switch (button->dbActionType()) {
@@ -318,7 +318,7 @@ namespace {
 
 // FillForm for the show action: nullopt when the row no longer exists (another user deleted it).
 // The form is then not shown: opened empty, it would still be bound to the record shown before.
-std::optional<QString> fillAndShow(int id, TdbButton &button, ActionContext &context)
+std::optional<QString> fillAndShow(qint64 id, TdbButton &button, ActionContext &context)
 {
     const QString sql = QStringLiteral("SELECT * FROM ") + button.dbGeneralTable() + QStringLiteral(" WHERE id=")
                         + QString::number(id);
@@ -347,7 +347,7 @@ std::optional<QString> fillAndShow(int id, TdbButton &button, ActionContext &con
 
 } // namespace
 
-QString FillForm(int id, TdbButton &button, ActionContext &context)
+QString FillForm(qint64 id, TdbButton &button, ActionContext &context)
 {
     return fillAndShow(id, button, context).value_or(QString());
 }
@@ -374,7 +374,7 @@ void actionShowRecord(TdbButton &button, ActionContext &context)
         showActionMessage(context, QStringLiteral("Entry to edit is no selected."), QStringLiteral("Error"));
         return;
     }
-    const int id = grid->dbItemID();
+    const qint64 id = grid->dbItemID();
     if (id == -1) {
         showActionMessage(context, QStringLiteral("Unable to determine the record ID"), QStringLiteral("Error"));
         return;

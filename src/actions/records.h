@@ -11,7 +11,7 @@ struct ActionContext;
 
 // Returns the form's saved-table marker after it closed (empty when nothing was saved or no
 // form has the button's dbFormName).
-QString FillForm(int id, TdbButton &button, ActionContext &context);
-void FillForm2(int id, FormBase &form, const QString &table);
+QString FillForm(qint64 id, TdbButton &button, ActionContext &context);
+void FillForm2(qint64 id, FormBase &form, const QString &table);
 
 } // namespace tarvo

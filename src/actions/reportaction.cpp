@@ -38,7 +38,7 @@ bool takeRecordFromGrid(TdbButton &button, ActionContext &context)
         showActionMessage(context, QStringLiteral("Please, select record in grid."), QStringLiteral("Info"));
         return false;
     }
-    const int id = grid->dbItemID();
+    const qint64 id = grid->dbItemID();
     if (id == -1) {
         showActionMessage(context, QStringLiteral("Unable to determine the record ID"), QStringLiteral("Error"));
         return false;

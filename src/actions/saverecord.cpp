@@ -121,7 +121,7 @@ Contribution textContribution(const QString &table, const QString &field, const 
     return {{field, textValue(StoredTextCase(text))}};
 }
 
-Contribution idContribution(const QString &column, int id, Mode mode)
+Contribution idContribution(const QString &column, qint64 id, Mode mode)
 {
     if (id == -1 && mode == Mode::Insert)
         return {};
@@ -392,7 +392,7 @@ void actionSaveRecord(TdbButton &button, ActionContext &context)
         return;
     context.lastSavedRowId = written->id;
     if (written->isInsert && button.dbGeneralTableId() != -1) // saved again after another user deleted it
-        FillForm2(int(written->id), form, button.dbGeneralTable());
+        FillForm2(written->id, form, button.dbGeneralTable());
 
     // Cleared only now: a failed statement must leave the user's pictures in place.
     if (button.dbDoCloseForm())

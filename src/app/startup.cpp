@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/picturelibrary.h"
 #include "app/settings.h"
 #include "app/tfrmmain.h"
 #include "app/tfrmoptions.h"
@@ -13,6 +12,7 @@
 #include "schema/createtables.h"
 #include "schema/databaselocation.h"
 #include "schema/fieldcatalogue.h"
+#include "schema/picturelibrary.h"
 #include "schema/tablepresence.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "actions/records.h"
 #include "actions/reportaction.h"
 #include "app/artwork.h"
-#include "app/picturelibrary.h"
+#include "app/librarypictures.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/tfrmoptions.h"
@@ -16,8 +16,8 @@
 #include "forms/formloader.h"
 #include "forms/keyboardorder.h"
 #include "platform/errorhandler.h"
+#include "platform/guardedaction.h"
 #include "platform/interaction.h"
-#include "platform/workprogress.h"
 #include "schema/fieldcatalogue.h"
 
 #include <QCloseEvent>
@@ -76,8 +76,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     // Coming back from another program (perhaps another user's Tarvo) shows what changed meanwhile;
     // not while long work lets events through: its statement may be in the middle of a step.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && !WorkProgress::running() && SQLConnection.isOpen())
-            guarded([this] { followDatabaseChanges(); });
+        if (state == Qt::ApplicationActive && SQLConnection.isOpen())
+            guarded([this] { startWork([this] { followDatabaseChanges(); }); });
     });
 }
 
@@ -111,11 +111,9 @@ void TfrmMain::buildMenu()
 
 QAction *TfrmMain::menuCommand(QWidget *menu, const QString &name, const QString &text, void (TfrmMain::*handler)())
 {
-    auto *action = new QAction(text, menu);
-    action->setObjectName(name);
+    QAction *action = guardedAction(menu, name, text, {}, [this, handler] { (this->*handler)(); });
     menu->addAction(action);
     addComponent(action);
-    connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     return action;
 }
 
@@ -195,15 +193,8 @@ void TfrmMain::mniReportClick()
 
 void TfrmMain::OnButtonClick(TdbButton *Sender)
 {
-    // A click that reaches a button while long work runs (its progress window lets events
-    // through) would start an action on data half read; the modal window keeps the user's own
-    // clicks out, and this keeps out the rest.
-    if (WorkProgress::running())
-        return;
     // Nested clicks (the new-record action's save) come through here again with their own guard.
-    ++m_actionsRunning;
     guarded([&] { tarvo::OnButtonClick(*Sender, m_actions); });
-    --m_actionsRunning;
 }
 
 void TfrmMain::OnAllFormShow(QWidget *Sender)
@@ -231,8 +222,8 @@ void TfrmMain::followChangeNotices()
         return;
     m_changeNotices = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(m_changeNotices, &QSocketNotifier::activated, this, [this] {
-        if (m_actionsRunning == 0 && !WorkProgress::running() && SQLConnection.isOpen())
-            guarded([this] { followDatabaseChanges(); });
+        if (m_actions.actionsRunning == 0 && SQLConnection.isOpen())
+            guarded([this] { startWork([this] { followDatabaseChanges(); }); });
     });
 }
 
@@ -241,12 +232,12 @@ void TfrmMain::FillDictionaries(const QString &TableName)
     tarvo::FillDictionaries(SQLConnection, TableName);
 }
 
-QString TfrmMain::FillForm(int id, TdbButton *Button)
+QString TfrmMain::FillForm(qint64 id, TdbButton *Button)
 {
     return tarvo::FillForm(id, *Button, m_actions);
 }
 
-void TfrmMain::FillForm2(int id, FormBase *Form, const QString &Table)
+void TfrmMain::FillForm2(qint64 id, FormBase *Form, const QString &Table)
 {
     tarvo::FillForm2(id, *Form, Table);
 }

@@ -53,8 +53,8 @@ public:
     void FillDictionaries(const QString &TableName);
     // Grids and lookup lists follow other users' committed changes (see followchanges.h).
     void followDatabaseChanges();
-    QString FillForm(int id, TdbButton *Button);
-    void FillForm2(int id, FormBase *Form, const QString &Table);
+    QString FillForm(qint64 id, TdbButton *Button);
+    void FillForm2(qint64 id, FormBase *Form, const QString &Table);
     void LoadPicture(const QByteArray &PictureStream, const QString &sName);
 
 protected:
@@ -71,7 +71,6 @@ private:
     void followChangeNotices();
     ActionContext m_actions;
     QSocketNotifier *m_changeNotices = nullptr;
-    int m_actionsRunning = 0;
     bool m_started = false;
     bool m_exitRequested = false;
 };

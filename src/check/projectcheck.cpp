@@ -1,8 +1,8 @@
 #include "check/projectcheck.h"
 
 #include "actions/placeholders.h"
-#include "app/picturelibrary.h"
 #include "check/schemadatabase.h"
+#include "controls/dbbutton.h"
 #include "controls/picture.h"
 #include "controls/searchstatement.h"
 #include "forms/attributetable.h"
@@ -14,6 +14,7 @@
 #include "schema/fieldcatalogue.h"
 #include "schema/inifile.h"
 #include "schema/lookuplist.h"
+#include "schema/picturelibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr int adbSearch = 1;
-constexpr int adbReport = 7;
 
 struct Control {
     const XmlNode *node;
@@ -317,14 +315,15 @@ private:
     void checkSearchOrStatement(const Form &form, const XmlNode &node, AttributeReader &reader)
     {
         const bool button = node.name == QLatin1String("TdbButton");
-        const int action = button ? reader.enumeration("dbActionType").value_or(adbSearch) : adbSearch;
+        const int action = button ? reader.enumeration("dbActionType").value_or(TdbButton::adbSearch)
+                                  : TdbButton::adbSearch;
         if (button) {
             if (!reader.text("dbResultControl").isEmpty())
                 checkControlNames(form, node, "dbResultControl", reader.text("dbResultControl"));
             checkControlNames(form, node, "dbListControls", reader.text("dbListControls"));
             checkFormReference(node, reader.text("dbFormName"));
             checkReportFile(node, reader.text("dbReportFile"));
-            checkDesignerSql(form, node, reader.statement("dbSQL"), action == adbReport);
+            checkDesignerSql(form, node, reader.statement("dbSQL"), action == TdbButton::adbReport);
         }
         const QString generalTable = reader.text("dbGeneralTable");
         if (generalTable.isEmpty())
@@ -333,7 +332,7 @@ private:
             report(node, QStringLiteral("dbGeneralTable %1 names no table of tables.ini").arg(quoted(generalTable)));
             return;
         }
-        if (action != adbSearch)
+        if (action != TdbButton::adbSearch)
             return;
         SearchParameters search;
         search.generalTable = generalTable;

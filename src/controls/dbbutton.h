@@ -31,11 +31,11 @@ private:
     Q_PROPERTY(QString dbResultControl READ dbResultControl WRITE setDbResultControl)
     Q_PROPERTY(QString dbGeneralTable READ dbGeneralTable WRITE setDbGeneralTable)
     Q_PROPERTY(QString dbFormName READ dbFormName WRITE setDbFormName)
-    Q_PROPERTY(int dbGeneralTableId READ dbGeneralTableId WRITE setDbGeneralTableId)
+    Q_PROPERTY(qint64 dbGeneralTableId READ dbGeneralTableId WRITE setDbGeneralTableId)
     Q_PROPERTY(QString dbSortField READ dbSortField WRITE setDbSortField)
     Q_PROPERTY(bool dbSortAsc READ dbSortAsc WRITE setDbSortAsc)
     Q_PROPERTY(QString dbParentTable READ dbParentTable WRITE setDbParentTable)
-    Q_PROPERTY(int dbParentTableId READ dbParentTableId WRITE setDbParentTableId)
+    Q_PROPERTY(qint64 dbParentTableId READ dbParentTableId WRITE setDbParentTableId)
     Q_PROPERTY(bool dbDoCloseForm READ dbDoCloseForm WRITE setDbDoCloseForm)
     Q_PROPERTY(bool dbConfirmDelete READ dbConfirmDelete WRITE setDbConfirmDelete)
     Q_PROPERTY(QString dbSQL READ dbSQL WRITE setDbSQL)
@@ -60,16 +60,16 @@ public:
     QString dbFormName() const { return FFormName; }
     void setDbFormName(const QString &value) { FFormName = value; }
     // Run-time state kept by the actions: the row acted on (-1 none) and the parent link.
-    int dbGeneralTableId() const { return FGeneralTableId; }
-    void setDbGeneralTableId(int value) { FGeneralTableId = value; }
+    qint64 dbGeneralTableId() const { return FGeneralTableId; }
+    void setDbGeneralTableId(qint64 value) { FGeneralTableId = value; }
     QString dbSortField() const { return FSortField; }
     void setDbSortField(const QString &value) { FSortField = value; }
     bool dbSortAsc() const { return FSortAsc; }
     void setDbSortAsc(bool value) { FSortAsc = value; }
     QString dbParentTable() const { return FParentTable; }
     void setDbParentTable(const QString &value) { FParentTable = value; }
-    int dbParentTableId() const { return FParentTableId; }
-    void setDbParentTableId(int value) { FParentTableId = value; }
+    qint64 dbParentTableId() const { return FParentTableId; }
+    void setDbParentTableId(qint64 value) { FParentTableId = value; }
     bool dbDoCloseForm() const { return FDoCloseForm; }
     void setDbDoCloseForm(bool value) { FDoCloseForm = value; }
     bool dbConfirmDelete() const { return FConfirmDelete; }
@@ -97,10 +97,10 @@ private:
     QString FResultControl;
     QString FGeneralTable;
     QString FFormName;
-    int FGeneralTableId = 0;
+    qint64 FGeneralTableId = 0;
     bool FDoCloseForm = true;
     QString FParentTable;
-    int FParentTableId = -1;
+    qint64 FParentTableId = -1;
     QString FSQL;
     QString FReportFile;
     QString FSortField;

@@ -9,9 +9,9 @@ namespace {
 
 // An id as FItemIDString keeps it. QString::number takes the long way through the number
 // formatting; long lists convert thousands of ids per fill.
-QString idText(int id)
+QString idText(qint64 id)
 {
-    char digits[12];
+    char digits[21];
     const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
     return QString::fromLatin1(digits, end - digits);
 }
@@ -92,7 +92,7 @@ TdbComboBox::TdbComboBox(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] { m_unlistedId = -1; });
 }
 
-int TdbComboBox::dbItemID() const
+qint64 TdbComboBox::dbItemID() const
 {
     const int index = currentIndex();
     if (index < 0)
@@ -100,18 +100,18 @@ int TdbComboBox::dbItemID() const
     if (index >= FItemIDString.size())
         return -1;
     bool ok = false;
-    const int id = FItemIDString.at(index).toInt(&ok);
+    const qint64 id = FItemIDString.at(index).toLongLong(&ok);
     return ok ? id : -1;
 }
 
-void TdbComboBox::setDbItemID(int id)
+void TdbComboBox::setDbItemID(qint64 id)
 {
     const int index = FItemIDString.indexOf(idText(id));
     if (index >= 0)
         setCurrentIndex(index);
 }
 
-void TdbComboBox::setStoredItemID(int id)
+void TdbComboBox::setStoredItemID(qint64 id)
 {
     m_unlistedId = -1;
     const int index = FItemIDString.indexOf(idText(id));
@@ -120,13 +120,13 @@ void TdbComboBox::setStoredItemID(int id)
         m_unlistedId = id;
 }
 
-void TdbComboBox::AddRecord(int id, const QString &s)
+void TdbComboBox::AddRecord(qint64 id, const QString &s)
 {
     addItem(s);
     FItemIDString.append(idText(id));
 }
 
-void TdbComboBox::AddRecords(const QList<int> &ids, const QStringList &texts)
+void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)
 {
     Q_ASSERT(ids.size() == texts.size());
     const qsizetype n = qMin(ids.size(), texts.size());
@@ -148,7 +148,7 @@ void TdbComboBox::AddRecords(const QList<int> &ids, const QStringList &texts)
     m_items->append(n == texts.size() ? texts : texts.first(n));
 }
 
-bool TdbComboBox::hasItemID(int id) const
+bool TdbComboBox::hasItemID(qint64 id) const
 {
     return FItemIDString.contains(idText(id));
 }

@@ -14,7 +14,7 @@ class TdbComboBox : public QComboBox {
     Q_PROPERTY(QString dbTable READ dbTable WRITE setDbTable)
     Q_PROPERTY(QString dbField READ dbField WRITE setDbField)
     Q_PROPERTY(int dbDefaultID READ dbDefaultID WRITE setDbDefaultID)
-    Q_PROPERTY(int dbItemID READ dbItemID WRITE setDbItemID)
+    Q_PROPERTY(qint64 dbItemID READ dbItemID WRITE setDbItemID)
     Q_PROPERTY(bool dbSort READ dbSort WRITE setDbSort)
     Q_PROPERTY(int dropDownCount READ dropDownCount WRITE setDropDownCount)
 public:
@@ -31,18 +31,18 @@ public:
     void setDbSort(bool value) { m_sort = value; }
 
     // The selected item's id; while nothing is selected, a stored id the list could not show.
-    int dbItemID() const;
+    qint64 dbItemID() const;
     // Selects the first item with this id; an id not in the list changes nothing.
-    void setDbItemID(int id);
-    bool hasItemID(int id) const;
+    void setDbItemID(qint64 id);
+    bool hasItemID(qint64 id) const;
     // Shows a record's stored link: selects its item, the empty entry for -1, or, for an id the
     // list lacks, nothing while dbItemID keeps reporting the id until the user picks an entry.
-    void setStoredItemID(int id);
+    void setStoredItemID(qint64 id);
 
-    void AddRecord(int id, const QString &s);
+    void AddRecord(qint64 id, const QString &s);
     // AddRecord for each pair (ids[i], texts[i]) in one insertion: a lookup list of thousands
     // of rows added item by item costs a model signal and a combo box update per row.
-    void AddRecords(const QList<int> &ids, const QStringList &texts);
+    void AddRecords(const QList<qint64> &ids, const QStringList &texts);
     void Clear(); // items and ids together
     const QStringList &itemIdStrings() const { return FItemIDString; }
 
@@ -55,7 +55,7 @@ private:
     int m_defaultId = 0;
     bool m_sort = false;
     QStringList FItemIDString;
-    int m_unlistedId = -1;
+    qint64 m_unlistedId = -1;
     LookupItemModel *m_items = nullptr;
 };
 

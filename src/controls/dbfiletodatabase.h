@@ -16,7 +16,7 @@ class TdbFileToDatabase : public QLineEdit {
     Q_PROPERTY(QString dbFileName READ dbFileName WRITE setDbFileName)
     Q_PROPERTY(QString dbTable READ dbTable WRITE setDbTable)
     Q_PROPERTY(QString dbField READ dbField WRITE setDbField)
-    Q_PROPERTY(int dbID READ dbID WRITE setDbID)
+    Q_PROPERTY(qint64 dbID READ dbID WRITE setDbID)
     Q_PROPERTY(bool dbFileIsChanged READ dbFileIsChanged WRITE setDbFileIsChanged)
 public:
     explicit TdbFileToDatabase(QWidget *parent = nullptr);
@@ -27,8 +27,8 @@ public:
     void setDbTable(const QString &table) { m_dbTable = table; }
     QString dbField() const { return m_dbField; }
     void setDbField(const QString &field) { m_dbField = field; }
-    int dbID() const { return m_dbID; }
-    void setDbID(int id) { m_dbID = id; }
+    qint64 dbID() const { return m_dbID; }
+    void setDbID(qint64 id) { m_dbID = id; }
     bool dbFileIsChanged() const { return m_dbFileIsChanged; }
     void setDbFileIsChanged(bool changed) { m_dbFileIsChanged = changed; }
 
@@ -60,7 +60,7 @@ private:
     QString m_dbFileName;
     QString m_dbTable;
     QString m_dbField;
-    int m_dbID = -1;
+    qint64 m_dbID = -1;
     bool m_dbFileIsChanged = false;
     QAction *m_left;
     QAction *m_right;

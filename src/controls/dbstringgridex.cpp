@@ -240,22 +240,22 @@ void TdbStringGridEx::keepCurrentRowAcross(const std::function<void()> &change)
         setRow(qMin(before, rowCount() - 1));
 }
 
-int TdbStringGridEx::dbItemID() const
+qint64 TdbStringGridEx::dbItemID() const
 {
     const int current = row();
     if (current < 1 || current - 1 >= FListId.size())
         return -1;
     bool ok = false;
-    const int id = FListId.at(current - 1).toInt(&ok);
+    const qint64 id = FListId.at(current - 1).toLongLong(&ok);
     return ok ? id : -1;
 }
 
-void TdbStringGridEx::setDbItemID(int id)
+void TdbStringGridEx::setDbItemID(qint64 id)
 {
     const int rows = qMin<qsizetype>(FListId.size(), rowCount() - 1);
     for (int i = 0; i < rows; ++i) {
         bool ok = false;
-        const int rowId = FListId.at(i).toInt(&ok);
+        const qint64 rowId = FListId.at(i).toLongLong(&ok);
         if ((ok ? rowId : -1) == id) {
             setRow(i + 1);
             return;

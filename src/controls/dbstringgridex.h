@@ -29,9 +29,9 @@ public:
 private:
     Q_PROPERTY(QString dbGeneralTable READ dbGeneralTable WRITE setDbGeneralTable)
     Q_PROPERTY(QStringList dbListId READ dbListId)
-    Q_PROPERTY(int dbItemID READ dbItemID WRITE setDbItemID)
+    Q_PROPERTY(qint64 dbItemID READ dbItemID WRITE setDbItemID)
     Q_PROPERTY(QString dbParentTable READ dbParentTable WRITE setDbParentTable)
-    Q_PROPERTY(int dbParentTableId READ dbParentTableId WRITE setDbParentTableId)
+    Q_PROPERTY(qint64 dbParentTableId READ dbParentTableId WRITE setDbParentTableId)
     Q_PROPERTY(QString dbListFields READ dbListFields WRITE setDbListFields)
     Q_PROPERTY(QString dbListFieldsNames READ dbListFieldsNames WRITE setDbListFieldsNames)
     Q_PROPERTY(bool dbAutoExecute READ dbAutoExecute WRITE setDbAutoExecute)
@@ -66,12 +66,12 @@ public:
     QString dbGeneralTable() const { return FGeneralTable; }
     void setDbGeneralTable(const QString &value) { FGeneralTable = value; }
     const QStringList &dbListId() const { return FListId; }
-    int dbItemID() const;
-    void setDbItemID(int id); // the first row with this id becomes current; none: unchanged
+    qint64 dbItemID() const;
+    void setDbItemID(qint64 id); // the first row with this id becomes current; none: unchanged
     QString dbParentTable() const { return FParentTable; }
     void setDbParentTable(const QString &value) { FParentTable = value; }
-    int dbParentTableId() const { return FParentTableId; }
-    void setDbParentTableId(int value) { FParentTableId = value; }
+    qint64 dbParentTableId() const { return FParentTableId; }
+    void setDbParentTableId(qint64 value) { FParentTableId = value; }
     QString dbListFields() const { return FListFields; }
     void setDbListFields(const QString &value) { FListFields = value; }
     QString dbListFieldsNames() const { return FListFieldsNames; }
@@ -131,7 +131,7 @@ private:
     QStringList FListId;
     QString FGeneralTable;
     QString FParentTable;
-    int FParentTableId = -1;
+    qint64 FParentTableId = -1;
     QString FListFields;
     QString FListFieldsNames;
     bool FAutoExecute = false;

@@ -175,7 +175,7 @@ void TdbStringGridEx::dbRefresh()
 {
     if (m_filling || !FIsUsed || (FSQL.isEmpty() && m_lastSearch.isEmpty()))
         return;
-    const int current = dbItemID();
+    const qint64 current = dbItemID();
     if (FSQL.isEmpty())
         runLastSearch();
     else

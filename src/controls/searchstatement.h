@@ -17,7 +17,7 @@ struct SearchParameters {
     QString listFields;
     QString listControls;
     QString parentTable;
-    int parentTableId = -1;
+    qint64 parentTableId = -1;
     QString sortField;
     bool sortAsc = true;
 };

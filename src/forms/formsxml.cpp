@@ -71,10 +71,7 @@ XmlNode readXmlDocument(QIODevice &device, const QString &source)
         }
     }
     if (reader.hasError())
-        throw ParseError(QStringLiteral("%1: %2 (line %3, column %4)")
-                             .arg(source, reader.errorString())
-                             .arg(reader.lineNumber())
-                             .arg(reader.columnNumber()));
+        throw ParseError(reader.errorString(), {source, reader.lineNumber(), reader.columnNumber()});
     return root;
 }
 

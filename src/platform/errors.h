@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace tarvo {
 
@@ -34,9 +35,28 @@ class ConversionError : public Error {
 class FileError : public Error {
     using Error::Error;
 };
+// Where reading a file stopped, for tools that point there.
+struct TextPosition {
+    QString file;
+    qint64 line = 0;
+    qint64 column = 0;
+};
 // A definition file that cannot be parsed (forms.xml, report templates, graphics.dll).
 class ParseError : public Error {
+public:
     using Error::Error;
+    // The message says "file: reason (line 6, column 64)"; the parts stay apart for tools.
+    ParseError(const QString &reason, TextPosition at)
+        : Error(QStringLiteral("%1: %2 (line %3, column %4)").arg(at.file, reason).arg(at.line).arg(at.column)),
+          m_reason(reason), m_position(std::move(at))
+    {
+    }
+    const QString &reason() const { return m_reason; }
+    const std::optional<TextPosition> &position() const { return m_position; }
+
+private:
+    QString m_reason;
+    std::optional<TextPosition> m_position;
 };
 
 // Ends the current event handler without a message.

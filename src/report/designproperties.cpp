@@ -19,7 +19,7 @@ namespace tarvo {
 
 namespace {
 
-const QList<ItemKind> allKinds{ItemKind::Text, ItemKind::Line, ItemKind::Rect, ItemKind::Image};
+const QList<ItemKind> &allKinds = allItemKinds();
 const QList<ItemKind> texts{ItemKind::Text};
 
 ItemProperty geometry(const char *name, const char *label, double (QRectF::*get)() const, void (*set)(QRectF &, double))

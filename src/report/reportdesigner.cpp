@@ -2,6 +2,7 @@
 
 #include "platform/errorhandler.h"
 #include "platform/errors.h"
+#include "platform/guardedaction.h"
 #include "platform/interaction.h"
 #include "report/designproperties.h"
 #include "report/expressioneditor.h"
@@ -189,12 +190,7 @@ ReportDesigner::~ReportDesigner()
 QAction *ReportDesigner::command(const QString &name, const QString &text, const QKeySequence &key,
                                  std::function<void()> run)
 {
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setShortcut(key);
-    if (!key.isEmpty())
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-    connect(a, &QAction::triggered, this, [run] { guarded(run); });
+    QAction *a = guardedAction(this, name, text, key, std::move(run));
     addAction(a);
     return a;
 }
@@ -210,7 +206,7 @@ void ReportDesigner::buildMenus()
     layout()->setMenuBar(menus);
     QMenu *file = menus->addMenu(tr("&File"));
     file->addAction(command(QStringLiteral("new"), tr("New"), QKeySequence::New, [this] { newReport(); }));
-    file->addAction(command(QStringLiteral("open"), tr("Open..."), QKeySequence::Open, [this] { open(); }));
+    file->addAction(command(QStringLiteral("open"), tr("Open..."), QKeySequence::Open, [this] { openTemplate(); }));
     file->addAction(command(QStringLiteral("save"), tr("Save"), QKeySequence::Save, [this] { save(); }));
     file->addAction(command(QStringLiteral("saveAs"), tr("Save as..."), QKeySequence::SaveAs, [this] { saveAs(); }));
     file->addSeparator();
@@ -691,7 +687,7 @@ void ReportDesigner::newReport()
     startHistory();
 }
 
-void ReportDesigner::open()
+void ReportDesigner::openTemplate()
 {
     if (!confirmDiscard())
         return;

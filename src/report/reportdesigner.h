@@ -48,7 +48,7 @@ public:
     // The commands of the menus and toolbar, for keyboard, mouse and tests alike. save() and
     // saveAs() return false when the user cancels the file dialog.
     void newReport();
-    void open();
+    void openTemplate();
     bool save();
     bool saveAs();
     void pageSetup();

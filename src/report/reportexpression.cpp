@@ -522,9 +522,14 @@ QVariant evaluateBinary(const ExpressionNode &n, const ExpressionContext &c)
         return !a.isNull() && !b.isNull() && compareValues(a, b) > 0;
     case ExpressionNode::Operator::GreaterOrEqual:
         return !a.isNull() && !b.isNull() && compareValues(a, b) >= 0;
-    default:
+    case ExpressionNode::Operator::Add:
+    case ExpressionNode::Operator::Subtract:
+    case ExpressionNode::Operator::Multiply:
+    case ExpressionNode::Operator::Divide:
+    case ExpressionNode::Operator::Modulo:
         return arithmetic(n.op, a, b);
     }
+    return {};
 }
 
 QVariant datePart(ExpressionNode::Function f, const QVariant &v)
@@ -599,9 +604,11 @@ QVariant evaluateCall(const ExpressionNode &n, const ExpressionContext &c)
     }
     case ExpressionNode::Function::Format:
         return n.format.apply(a).value_or(reportValueText(a));
-    default:
-        return {};
+    case ExpressionNode::Function::Iif:
+    case ExpressionNode::Function::Aggregate:
+        break; // evaluated above, before their first argument
     }
+    return {};
 }
 
 QVariant evaluateField(const ExpressionNode &n, const ExpressionContext &c)

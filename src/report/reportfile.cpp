@@ -160,7 +160,7 @@ void writeStyle(Writer &w, const ReportItem &s)
 ReportItem readStyle(Reader &r)
 {
     ReportItem s;
-    s.kind = ItemKind(r.choice(quint8(ItemKind::Image), "item kind"));
+    s.kind = ItemKind(r.choice(quint8(allItemKinds().size() - 1), "item kind"));
     s.font = r.text();
     s.size = r.f64(0.1, maxFontSize, "font size");
     s.bold = r.flag();

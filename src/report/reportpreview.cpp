@@ -1,6 +1,7 @@
 #include "report/reportpreview.h"
 
 #include "platform/errorhandler.h"
+#include "platform/guardedaction.h"
 #include "platform/interaction.h"
 #include "platform/waitcursor.h"
 #include "report/reportexport.h"
@@ -166,42 +167,32 @@ ReportPreview::~ReportPreview()
     disconnectChildren(this);
 }
 
-QAction *ReportPreview::addCommand(const QString &name, const QString &text, const QKeySequence &key,
-                                   std::function<void()> command)
-{
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-    connect(a, &QAction::triggered, this, [command] { guarded(command); });
-    return a;
-}
-
 void ReportPreview::buildToolBar()
 {
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout()->addWidget(bar);
-    bar->addAction(addCommand(QStringLiteral("print"), tr("Print"), QKeySequence::Print, [this] { print(); }));
-    bar->addAction(addCommand(QStringLiteral("pageSetup"), tr("Page setup"), {}, [this] { pageSetup(); }));
+    bar->addAction(guardedAction(this, QStringLiteral("print"), tr("Print"), QKeySequence::Print, [this] { print(); }));
+    bar->addAction(guardedAction(this, QStringLiteral("pageSetup"), tr("Page setup"), {}, [this] { pageSetup(); }));
     bar->addSeparator();
     // Zooms and exports are menus, which keeps the whole bar within 1024 pixels.
     addMenuButton(
         bar, QStringLiteral("zoom"), tr("Zoom"),
-        {addCommand(QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn, [this] { m_view->zoomIn(); }),
-         addCommand(QStringLiteral("zoomOut"), tr("Zoom out"), QKeySequence::ZoomOut, [this] { m_view->zoomOut(); }),
-         addCommand(QStringLiteral("fitWidth"), tr("Fit width"), {}, [this] { m_view->fitToWidth(); }),
-         addCommand(QStringLiteral("fitPage"), tr("Fit page"), {}, [this] { m_view->fitInView(); }),
-         addCommand(QStringLiteral("actualSize"), tr("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] {
+        {guardedAction(this, QStringLiteral("zoomIn"), tr("Zoom in"), QKeySequence::ZoomIn,
+                       [this] { m_view->zoomIn(); }),
+         guardedAction(this, QStringLiteral("zoomOut"), tr("Zoom out"), QKeySequence::ZoomOut,
+                       [this] { m_view->zoomOut(); }),
+         guardedAction(this, QStringLiteral("fitWidth"), tr("Fit width"), {}, [this] { m_view->fitToWidth(); }),
+         guardedAction(this, QStringLiteral("fitPage"), tr("Fit page"), {}, [this] { m_view->fitInView(); }),
+         guardedAction(this, QStringLiteral("actualSize"), tr("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] {
              m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
              m_view->setZoomFactor(1.0);
          })});
     bar->addSeparator();
-    bar->addAction(
-        addCommand(QStringLiteral("first"), tr("First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goTo(1); }));
-    bar->addAction(addCommand(QStringLiteral("previous"), tr("Previous"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                              [this] { goTo(currentPage() - 1); }));
+    bar->addAction(guardedAction(this, QStringLiteral("first"), tr("First"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+                                 [this] { goTo(1); }));
+    bar->addAction(guardedAction(this, QStringLiteral("previous"), tr("Previous"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { goTo(currentPage() - 1); }));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("pageNumber"));
     m_pageBox->setKeyboardTracking(false);
@@ -209,49 +200,50 @@ void ReportPreview::buildToolBar()
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(bar);
     bar->addWidget(m_pageCount);
-    bar->addAction(addCommand(QStringLiteral("next"), tr("Next"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
-                              [this] { goTo(currentPage() + 1); }));
-    bar->addAction(addCommand(QStringLiteral("last"), tr("Last"), QKeySequence(Qt::CTRL | Qt::Key_End),
-                              [this] { goTo(m_view->pageCount()); }));
+    bar->addAction(guardedAction(this, QStringLiteral("next"), tr("Next"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+                                 [this] { goTo(currentPage() + 1); }));
+    bar->addAction(guardedAction(this, QStringLiteral("last"), tr("Last"), QKeySequence(Qt::CTRL | Qt::Key_End),
+                                 [this] { goTo(m_view->pageCount()); }));
     bar->addSeparator();
     m_findBox = new QLineEdit(bar);
     m_findBox->setObjectName(QStringLiteral("findText"));
     m_findBox->setPlaceholderText(tr("Find"));
     m_findBox->setMaximumWidth(120);
     bar->addWidget(m_findBox);
-    QAction *findAction = addCommand(QStringLiteral("find"), tr("Find"), QKeySequence(Qt::Key_F3),
-                                     [this] { find(m_findBox->text()); });
+    QAction *findAction = guardedAction(this, QStringLiteral("find"), tr("Find"), QKeySequence(Qt::Key_F3),
+                                        [this] { find(m_findBox->text()); });
     bar->addAction(findAction);
     connect(m_findBox, &QLineEdit::returnPressed, findAction, &QAction::trigger);
-    addAction(addCommand(QStringLiteral("focusFind"), tr("Find"), QKeySequence::Find, [this] {
+    addAction(guardedAction(this, QStringLiteral("focusFind"), tr("Find"), QKeySequence::Find, [this] {
         m_findBox->setFocus();
         m_findBox->selectAll();
     }));
     m_findStatus = new QLabel(bar);
     bar->addWidget(m_findStatus);
     bar->addSeparator();
-    QAction *toggle = addCommand(QStringLiteral("outline"), tr("Outline"), {},
-                                 [this] { m_outline->setVisible(action(QStringLiteral("outline"))->isChecked()); });
+    QAction *toggle = guardedAction(this, QStringLiteral("outline"), tr("Outline"), {},
+                                    [this] { m_outline->setVisible(action(QStringLiteral("outline"))->isChecked()); });
     toggle->setCheckable(true);
     bar->addAction(toggle);
-    bar->addAction(addCommand(QStringLiteral("open"), tr("Open"), QKeySequence::Open, [this] { open(); }));
-    bar->addAction(addCommand(QStringLiteral("save"), tr("Save"), QKeySequence::Save, [this] { save(); }));
+    bar->addAction(
+        guardedAction(this, QStringLiteral("open"), tr("Open"), QKeySequence::Open, [this] { openSavedReport(); }));
+    bar->addAction(guardedAction(this, QStringLiteral("save"), tr("Save"), QKeySequence::Save, [this] { save(); }));
     addMenuButton(bar, QStringLiteral("export"), tr("Export"),
-                  {addCommand(QStringLiteral("exportPdf"), tr("PDF"), {},
-                              [this] { exportAs(tr("PDF files (*.pdf)"), QStringLiteral("pdf"), &exportPdf); }),
-                   addCommand(QStringLiteral("exportHtml"), tr("HTML"), {},
-                              [this] {
-                                  exportAs(tr("HTML files (*.html *.htm)"), QStringLiteral("html"), &exportHtml);
-                              }),
-                   addCommand(QStringLiteral("exportXml"), tr("XML spreadsheet"), {}, [this] {
+                  {guardedAction(this, QStringLiteral("exportPdf"), tr("PDF"), {},
+                                 [this] { exportAs(tr("PDF files (*.pdf)"), QStringLiteral("pdf"), &exportPdf); }),
+                   guardedAction(this, QStringLiteral("exportHtml"), tr("HTML"), {},
+                                 [this] {
+                                     exportAs(tr("HTML files (*.html *.htm)"), QStringLiteral("html"), &exportHtml);
+                                 }),
+                   guardedAction(this, QStringLiteral("exportXml"), tr("XML spreadsheet"), {}, [this] {
                        exportAs(tr("XML spreadsheets (*.xml)"), QStringLiteral("xml"), &exportSpreadsheetXml);
                    })});
     if (m_edit) {
         bar->addSeparator();
-        bar->addAction(addCommand(QStringLiteral("edit"), tr("Edit"), {}, [this] { edit(); }));
+        bar->addAction(guardedAction(this, QStringLiteral("edit"), tr("Edit"), {}, [this] { edit(); }));
     }
     bar->addSeparator();
-    bar->addAction(addCommand(QStringLiteral("close"), tr("Close"), {}, [this] { close(); }));
+    bar->addAction(guardedAction(this, QStringLiteral("close"), tr("Close"), {}, [this] { close(); }));
 }
 
 void ReportPreview::addMenuButton(QToolBar *bar, const QString &name, const QString &text,
@@ -324,7 +316,7 @@ void ReportPreview::save()
     savePreparedReport(m_report, path);
 }
 
-void ReportPreview::open()
+void ReportPreview::openSavedReport()
 {
     const QString path =
         interaction().openFileName(this, tr("Saved reports (*.%1);;All files (*)").arg(preparedReportSuffix()));

@@ -64,9 +64,7 @@ private:
     void showEntry(QTreeWidgetItem *item);
     void setReport(PreparedReport report);
     void save();
-    void open();
-    QAction *addCommand(const QString &name, const QString &text, const QKeySequence &key,
-                        std::function<void()> command);
+    void openSavedReport();
     void paintRequested(QPrinter *printer);
     void relayout(std::optional<QPageLayout> layout);
     void refresh();

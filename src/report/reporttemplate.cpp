@@ -57,6 +57,29 @@ QString bandCaption(BandType type)
     return QCoreApplication::translate("Report", infoOf(type).caption);
 }
 
+bool isItemKind(int number)
+{
+    switch (ItemKind(number)) {
+    case ItemKind::Text:
+    case ItemKind::Line:
+    case ItemKind::Rect:
+    case ItemKind::Image:
+        return true;
+    }
+    return false;
+}
+
+const QList<ItemKind> &allItemKinds()
+{
+    static const QList<ItemKind> kinds = [] {
+        QList<ItemKind> made;
+        for (int number = 0; isItemKind(number); ++number)
+            made << ItemKind(number);
+        return made;
+    }();
+    return kinds;
+}
+
 const QList<BandType> &allBandTypes()
 {
     static const QList<BandType> types{BandType::ReportTitle, BandType::PageHeader, BandType::MasterData,

@@ -32,6 +32,10 @@ enum class BandType {
     DetailFooter
 };
 enum class ItemKind { Text, Line, Rect, Image };
+// Whether a stored number is an item kind. Its switch has no default, so a kind appended to
+// ItemKind fails the warning-as-error build there until it is listed.
+bool isItemKind(int number);
+const QList<ItemKind> &allItemKinds(); // in declaration order
 
 QString bandTypeName(BandType type);   // the XML element name, e.g. "masterData"
 QString bandCaption(BandType type);    // for people, e.g. "Master data"

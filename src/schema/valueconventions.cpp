@@ -179,11 +179,16 @@ qint64 GetNextRecordCount(SqlConnection &connection, const QString &table)
         const qint64 start = GetCatalogueFieldType(table, QStringLiteral("*record_count")).toLongLong(&ok, 10);
         return ok ? start : 0;
     }
+    // A stored counter that is no whole number (or the largest one) cannot go on: saying so keeps
+    // a record from being saved with a made-up number.
+    qint64 next = 0;
     try {
-        return query.integer(0) + 1;
+        if (!qAddOverflow(query.integer(0), qint64(1), &next))
+            return next;
     } catch (const ConversionError &) {
-        return -1;
     }
+    throw ConversionError(
+        QStringLiteral("The record counter of table %1 cannot go on after '%2'").arg(table, query.text(0)));
 }
 
 } // namespace tarvo

@@ -1,10 +1,11 @@
 // The picture container graphics.dll: its format read forward, damage reported per entry, and
 // the entries delivered into TdbImage controls of open forms.
-#include "app/picturelibrary.h"
+#include "app/librarypictures.h"
 #include "controls/dbimage.h"
 #include "controls/dbimagedatabase.h"
 #include "controls/tform.h"
 #include "platform/errors.h"
+#include "schema/picturelibrary.h"
 #include "support/fixtures.h"
 #include "support/pictures.h"
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -118,38 +119,45 @@ TEST_F(ProjectCheck, CleanProjectsHaveNoFindings)
 
 struct RunCase {
     const char *label;
-    const char *fixture; // empty: an empty folder
+    const char *fixture;  // empty: an empty folder
+    const char *formsXml; // replaces the fixture's forms.xml when set
     int exitCode;
     const char *firstLine; // the start of the first output line, with FOLDER for the folder given
+    const char *error;     // a pattern of the error output, with FOLDER likewise
 };
 
 TEST(ProjectCheckProgram, ExitCodeAndOutputSayWhatItFound)
 {
     const RunCase cases[] = {
-        {"clean", "check-clean", 0, ""},
-        {"findings", "check-faults", 1, "FOLDER/forms.xml:5: dbTable \"suppliers\""},
-        {"unreadable", "", 2, ""},
+        {"clean", "check-clean", nullptr, 0, "", "^$"},
+        {"findings", "check-faults", nullptr, 1, "FOLDER/forms.xml:5: dbTable \"suppliers\"", "^$"},
+        {"unreadable", "", nullptr, 2, "", "^tarvo-check: Cannot open file \"FOLDER/tables.ini\""},
+        // A file that cannot be parsed is named as every finding is, with the column.
+        {"not well-formed", "check-clean", "<main>\n  <frmMain>\n</main>\n", 2, "",
+         "^FOLDER/forms.xml:3:\\d+: [^\\n]*\\n$"},
     };
     for (const RunCase &c : cases) {
         SCOPED_TRACE(c.label);
         test::ProjectFolder project(QString::fromUtf8(c.fixture));
+        if (c.formsXml)
+            project.write(QStringLiteral("forms.xml"), QByteArray(c.formsXml));
         QProcess process;
         // A relative folder, as typed in a shell, is kept as given in the output.
         process.setWorkingDirectory(project.path());
-        process.start(QStringLiteral(TARVO_CHECK_EXECUTABLE), {QStringLiteral("../") + QDir(project.path()).dirName()});
+        const QString given = QStringLiteral("../") + QDir(project.path()).dirName();
+        process.start(QStringLiteral(TARVO_CHECK_EXECUTABLE), {given});
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), c.exitCode);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        const QString expected = QString::fromUtf8(c.firstLine)
-                                     .replace(QStringLiteral("FOLDER"),
-                                              QStringLiteral("../") + QDir(project.path()).dirName());
+        const QString expected = QString::fromUtf8(c.firstLine).replace(QStringLiteral("FOLDER"), given);
         EXPECT_TRUE(expected.isEmpty() || out.startsWith(expected)) << out.toStdString();
         if (c.exitCode != 1) {
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         }
-        if (c.exitCode == 2) {
-            EXPECT_TRUE(process.readAllStandardError().contains("tables.ini"));
-        }
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        const QRegularExpression pattern(
+            QString::fromUtf8(c.error).replace(QStringLiteral("FOLDER"), QRegularExpression::escape(given)));
+        EXPECT_TRUE(pattern.match(error).hasMatch()) << error.toStdString();
     }
 }
 

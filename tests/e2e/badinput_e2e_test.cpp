@@ -19,13 +19,11 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class BadInputE2e : public tarvo::test::BothEngines {
+class BadInputE2e : public tarvo::test::ShopE2e {
 protected:
     void SetUp() override
     {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
+        ShopE2e::SetUp();
         app.folder.write(QStringLiteral("photo.png"), test::encodedPicture("PNG"));
         app.folder.write(QStringLiteral("contract.txt"), QByteArray("Terms"));
     }
@@ -43,8 +41,6 @@ protected:
         EXPECT_EQ(app.ui.messages()[0].icon, MessageIcon::Error);
     }
     int customerCount() const { return app.rows(QStringLiteral("SELECT count(*) FROM customers")).value(0).toInt(); }
-
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
 };
 
 } // namespace

@@ -12,20 +12,15 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class DispatcherE2e : public tarvo::test::BothEngines {
+class DispatcherE2e : public tarvo::test::ShopE2e {
 protected:
     void SetUp() override
     {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-        app.seed(QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');"
+        ShopE2e::SetUp();
+        if (started())
+            seed(QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');"
                                 "INSERT INTO customers (name, id_city) VALUES ('Ada', 1), ('Grace', 2), ('Alan', 2);"));
-        app.main().FillDictionaries(QString());
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
     }
-
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
 };
 
 } // namespace

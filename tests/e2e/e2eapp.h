@@ -15,6 +15,7 @@
 #include "support/serverdatabase.h"
 
 #include <QDialog>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -131,6 +132,38 @@ class BothEngines : public ::testing::TestWithParam<Engine> {
 protected:
     static bool serverMissing() { return GetParam() == Engine::Server && testServer().isEmpty(); }
 };
+// The e2e-shop project started on the suite's engine.
+class ShopE2e : public BothEngines {
+protected:
+    void SetUp() override
+    {
+        if (serverMissing())
+            GTEST_SKIP() << "no test server";
+        ASSERT_TRUE(app.start());
+    }
+    // Whether SetUp started the project: a suite's own SetUp goes on only then.
+    static bool started() { return !IsSkipped() && !HasFatalFailure(); }
+
+    // Test data on the app's connection, then the lists and the main grid as a fresh start has them.
+    void seed(const QString &sql)
+    {
+        app.seed(sql);
+        app.main().FillDictionaries(QString());
+        E2eApp::grid(QStringLiteral("frmMain"), QStringLiteral("gridCustomers")).dbExecute();
+    }
+    // The user selects the customer in the main grid and clicks "Edit"; `onShown` runs in the form.
+    void showCustomer(qint64 id, std::function<void(QDialog *)> onShown)
+    {
+        TdbStringGridEx &customers = E2eApp::grid(QStringLiteral("frmMain"), QStringLiteral("gridCustomers"));
+        customers.setDbItemID(id);
+        ASSERT_EQ(customers.dbItemID(), id);
+        app.ui.expectModal(std::move(onShown));
+        E2eApp::click(QStringLiteral("frmMain"), QStringLiteral("bEdit"));
+    }
+
+    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
+};
+
 #define TARVO_BOTH_ENGINES(suite)                                                                                    \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(::tarvo::test::Engine::File, ::tarvo::test::Engine::Server), \
                              [](const auto &p) { return std::string(::tarvo::test::engineName(p.param)); })

@@ -15,36 +15,23 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class OtherUsersE2e : public tarvo::test::BothEngines {
+class OtherUsersE2e : public tarvo::test::ShopE2e {
 protected:
     void SetUp() override
     {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-        app.seed(
-            QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');"
-                           "INSERT INTO customers (name, phone, id_city) VALUES ('Ada', '1', 1), ('Bob', '2', 2);"));
-        app.main().FillDictionaries(QString());
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
+        ShopE2e::SetUp();
+        if (!started())
+            return;
+        seed(QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');"
+                            "INSERT INTO customers (name, phone, id_city) VALUES ('Ada', '1', 1), ('Bob', '2', 2);"));
         other.setDatabase(app.database());
         other.open();
-    }
-
-    // Selects the customer in the main grid and clicks "Edit"; `onShown` runs in the open form.
-    void showCustomer(int id, std::function<void(QDialog *)> onShown)
-    {
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(id);
-        ASSERT_EQ(E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbItemID(), id);
-        app.ui.expectModal(std::move(onShown));
-        E2eApp::click(u"frmMain"_s, u"bEdit"_s);
     }
     QStringList customer(int id) const
     {
         return app.row(QStringLiteral("SELECT name, phone, id_city FROM customers WHERE id=%1").arg(id));
     }
 
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
     SqlConnection other; // the other user
 };
 

@@ -80,16 +80,7 @@ TEST_F(ProgressE2e, ClosingTheMainWindowDuringALongSearchLetsTheSearchEnd)
     expectEveryCustomerOnce();
 }
 
-class CancelE2e : public tarvo::test::BothEngines {
-protected:
-    void SetUp() override
-    {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-    }
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
-};
+class CancelE2e : public tarvo::test::ShopE2e {};
 
 TEST_P(CancelE2e, CancelWhileTheDatabaseSortsLeavesTheGridAsItWasAndTheNextActionRuns)
 {

@@ -10,6 +10,7 @@
 #include "controls/dbmemo.h"
 #include "controls/dbmonthcalendar.h"
 #include "e2e/e2eapp.h"
+#include "report/reportdataset.h"
 #include "support/pictures.h"
 
 using namespace tarvo;
@@ -19,33 +20,7 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class RecordsE2e : public tarvo::test::BothEngines {
-protected:
-    void SetUp() override
-    {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-    }
-
-    // Test data on the app's connection, then the lists and the main grid as a fresh start has them.
-    void seed(const QString &sql)
-    {
-        app.seed(sql);
-        app.main().FillDictionaries(QString());
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
-    }
-    // The user selects the customer in the main grid and clicks "Edit"; `onShown` runs in the form.
-    void showCustomer(int id, std::function<void(QDialog *)> onShown)
-    {
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(id);
-        ASSERT_EQ(E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbItemID(), id);
-        app.ui.expectModal(std::move(onShown));
-        E2eApp::click(u"frmMain"_s, u"bEdit"_s);
-    }
-
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
-};
+class RecordsE2e : public tarvo::test::ShopE2e {};
 
 const QString kCities = QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen');");
 
@@ -390,6 +365,54 @@ TEST_P(RecordsE2e, CustomSqlFillsTheGridOrRunsAsAStatementWithTheFormsValues)
     EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM city")), QStringList({u"X'); DROP TABLE customers; --"_s}));
     EXPECT_EQ(app.rows(QStringLiteral("SELECT count(*) FROM customers")), QStringList({u"3"_s}));
     EXPECT_EQ(app.ui.messages().size(), 1u);
+}
+
+// Ids past 32 bits (a server's BIGINT identity, a SQLite rowid) travel whole through the grid,
+// the lookup box, the form's buttons, a child's parent link, a save, report SQL and a delete.
+TEST_P(RecordsE2e, RecordIdsBeyond32BitsTravelWhole)
+{
+    constexpr qint64 ada = 5'000'000'000, oslo = ada + 1, bergen = ada + 2;
+    seed(QStringLiteral("INSERT INTO city (id, name) VALUES (%2, 'Oslo'), (%3, 'Bergen');"
+                        "INSERT INTO customers (id, name, id_city) VALUES (%1, 'Ada', %2), (7, 'Bob', NULL);")
+             .arg(ada)
+             .arg(oslo)
+             .arg(bergen));
+    const QString adaRow = QStringLiteral("SELECT name, id_city FROM customers WHERE id=%1").arg(ada);
+
+    showCustomer(ada, [&](QDialog *) {
+        auto &city = ctl<TdbComboBox>("frmCustomer", "cbCity");
+        EXPECT_EQ(city.currentText(), u"Oslo"_s);
+        EXPECT_EQ(city.dbItemID(), oslo);
+        EXPECT_EQ(ctl<TdbButton>("frmCustomer", "bSave").dbGeneralTableId(), ada);
+        app.ui.expectModal([&](QDialog *) {
+            ctl<TdbEdit>("frmOrder", "edNumber").setText(QStringLiteral("A-1"));
+            E2eApp::click(u"frmOrder"_s, u"bSave"_s);
+        });
+        E2eApp::click(u"frmCustomer"_s, u"bNewOrder"_s);
+        ctl<TdbEdit>("frmCustomer", "edName").setText(QStringLiteral("Ada L."));
+        city.setDbItemID(bergen);
+        E2eApp::click(u"frmCustomer"_s, u"bSave"_s);
+    });
+    EXPECT_EQ(app.row(adaRow), QStringList({u"Ada L."_s, QString::number(bergen)}));
+    EXPECT_EQ(app.rows(QStringLiteral("SELECT id_customers FROM orders")), QStringList({QString::number(ada)}));
+
+    // A report button takes the grid's record as $id.
+    auto &report = ctl<TdbButton>("frmMain", "bNothing");
+    report.setDbActionType(TdbButton::adbReport);
+    report.setDbResultControl(QStringLiteral("gridCustomers"));
+    report.setDbSQL(QStringLiteral("SELECT name FROM customers WHERE id=$id"));
+    E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(ada);
+    app.ui.expectModal([](QDialog *designer) { designer->reject(); });
+    report.click();
+    const ReportDataSet &data = app.main().frxReport.dataSet();
+    ASSERT_EQ(data.rowCount(), 1);
+    EXPECT_EQ(data.text(0, 0), u"Ada L."_s);
+
+    E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(ada);
+    E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s);
+    EXPECT_TRUE(app.rows(adaRow).isEmpty());
+    EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM customers")), QStringList({u"Bob"_s}));
+    EXPECT_TRUE(app.ui.messages().empty());
 }
 
 TARVO_BOTH_ENGINES(RecordsE2e);

@@ -10,20 +10,15 @@ using tarvo::test::E2eApp;
 
 namespace {
 
-class StoredRightE2e : public tarvo::test::BothEngines {
+class StoredRightE2e : public tarvo::test::ShopE2e {
 protected:
     void SetUp() override
     {
-        if (serverMissing())
-            GTEST_SKIP() << "no test server";
-        ASSERT_TRUE(app.start());
-        app.seed(QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen'), ('Alta');"
+        ShopE2e::SetUp();
+        if (started())
+            seed(QStringLiteral("INSERT INTO city (name) VALUES ('Oslo'), ('Bergen'), ('Alta');"
                                 "INSERT INTO customers (name, id_city) VALUES ('Ada', 2), ('Bob', 2), ('Cleo', 1);"));
-        app.main().FillDictionaries(QString());
-        E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
     }
-
-    E2eApp app{QStringLiteral("e2e-shop"), GetParam()};
 };
 
 } // namespace

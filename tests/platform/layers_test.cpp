@@ -25,8 +25,10 @@ TEST(Layers, EveryIncludePointsDown)
          {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("report"), QStringLiteral("controls"),
           QStringLiteral("schema"), QStringLiteral("platform")}},
         // The project checker and the move of a database to a server are programs of their own
-        // on top of every layer.
-        {QStringLiteral("check"), everyLayer},
+        // on top of the layers. The checker links no windows of the application.
+        {QStringLiteral("check"),
+         {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("report"), QStringLiteral("controls"),
+          QStringLiteral("schema"), QStringLiteral("platform")}},
         {QStringLiteral("migrate"), everyLayer},
     };
     const QString src = QStringLiteral(TARVO_SOURCE_DIR "/src/");

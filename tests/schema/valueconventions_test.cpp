@@ -95,9 +95,25 @@ TEST_F(CounterTest, NextRecordCount)
     EXPECT_EQ(next("bad"), 0);
     m_db.execute(QStringLiteral("INSERT INTO plain (record_count) VALUES (3), (7), (5)"));
     EXPECT_EQ(next("plain"), 8);
-    m_db.execute(QStringLiteral("INSERT INTO hundred (record_count) VALUES (7.5)"));
-    EXPECT_EQ(next("hundred"), -1);
     EXPECT_THROW(next("missing"), DatabaseError);
+}
+
+// A highest counter that is no whole number, or the largest one, is reported instead of
+// continuing with a made-up number.
+TEST_F(CounterTest, CounterThatCannotGoOnIsReported)
+{
+    for (const char *highest : {"7.5", "'x12'", "9223372036854775807"}) {
+        m_db.execute(QStringLiteral("DELETE FROM plain; INSERT INTO plain (record_count) VALUES (%1)")
+                         .arg(QLatin1String(highest)));
+        try {
+            next("plain");
+            ADD_FAILURE() << highest << " was counted on";
+        } catch (const ConversionError &error) {
+            EXPECT_TRUE(
+                error.message().startsWith(QStringLiteral("The record counter of table plain cannot go on after '")))
+                << error.message().toStdString();
+        }
+    }
 }
 
 TEST(ValueConventions, NumbersTypedIntoNumberFieldsInTheUsersLocale)

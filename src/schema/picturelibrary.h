@@ -17,9 +17,4 @@ inline constexpr qint32 kMaxPictureSize = 256 * 1024 * 1024;
 // Hands every entry's inflated picture and decoded name to `loadPicture`, in file order.
 void LoadPictureLibrary(const QString &FileName, const PictureCallback &loadPicture);
 
-// What the main window's LoadPicture does with one entry: the name's four "." parts name a form
-// and a TdbImage on it (exactly, last match wins) and the format; anything else is skipped.
-// Raises ParseError naming the entry when the picture cannot be decoded.
-void loadLibraryPicture(const QByteArray &picture, const QString &sName);
-
 } // namespace tarvo
