@@ -268,3 +268,35 @@ TEST(ReportGroups, AMultiColumnBandPutsRowsSideBySideAcrossThePageLikeLabels)
     const ReportTemplate reread = ReportTemplate::fromXml(tpl.toXml(), u"again.trp"_s);
     EXPECT_EQ(reread.band(BandType::MasterData)->columns, 3);
 }
+
+// Whatever the room left on a page, a group header never ends it: the region and city headers
+// move on with the first row, or with the whole city when it is kept together, or when a city
+// starts a new page.
+TEST(ReportGroups, AGroupHeaderNeverEndsAPageNestedHeadersMoveWithTheirFirstRow)
+{
+    const struct {
+        const char *name;
+        bool keepCity, newPageCity;
+    } cases[] = {{"plain", false, false}, {"city kept together", true, false}, {"city on a new page", false, true}};
+    for (const auto &c : cases) {
+        // Title heights from 0 to 40 mm shift every break across the room of one row and header.
+        for (int title = 0; title <= 40; title += 2) {
+            ReportTemplate t = regionsTemplate();
+            t.band(BandType::ReportTitle)->height = title;
+            t.groups[1].keepTogether = c.keepCity;
+            t.groups[1].newPage = c.newPageCity;
+            const PreparedReport r = prepareReport(t, regionCustomers(4), std::nullopt, fixedNow);
+            for (qsizetype p = 0; p + 1 < r.pages.size(); ++p) {
+                const PreparedItem *last = nullptr;
+                for (const PreparedItem &item : r.pages[p].items) {
+                    if (item.band != BandType::PageFooter && (!last || item.rect.top() >= last->rect.top()))
+                        last = &item;
+                }
+                ASSERT_TRUE(last);
+                EXPECT_NE(last->band, BandType::GroupHeader)
+                    << c.name << ", title " << title << ": page " << p + 1 << " ends with " << last->text.toStdString();
+            }
+            EXPECT_TRUE(textsOf(r.pages.last(), BandType::MasterData).contains(u"Customer 4.3.6"_s));
+        }
+    }
+}
