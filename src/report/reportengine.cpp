@@ -43,11 +43,8 @@ PreparedReport ReportEngine::prepare(std::optional<QPageLayout> layout) const
             throw FileError(QStringLiteral("Report template not found: %1").arg(m_fileName));
         throw Error(QStringLiteral("No report template is loaded"));
     }
-    const QStringList missing = m_template->missingFields(m_data);
-    if (!missing.isEmpty())
-        throw Error(QStringLiteral("Report template \"%1\": data set \"%2\" has no field %3")
-                        .arg(m_fileName, m_data.name(),
-                             QLatin1Char('"') + missing.join(QStringLiteral("\", \"")) + QLatin1Char('"')));
+    if (const QString problem = m_template->missingFieldsProblem(m_data); !problem.isEmpty())
+        throw Error(problem);
     const WaitCursor busy;
     return prepareReport(*m_template, m_data, layout);
 }

@@ -125,9 +125,11 @@ public:
         m_pageWidth = pageSize.width();
         const double pageHeight = pageSize.height();
         m_footerTop = pageHeight - bandHeightOf(BandType::PageFooter);
-        if (m_footerTop - bandHeightOf(BandType::PageHeader) <= 0)
-            throw ParseError(QStringLiteral("Report template: the page header and footer leave no "
-                                            "room for data on the page"));
+        if (m_footerTop - bandHeightOf(BandType::PageHeader) <= 0) {
+            const CompiledBand &footer = m_bands[int(BandType::PageFooter)];
+            fail(footer.band ? footer.band->line : m_bands[int(BandType::PageHeader)].band->line,
+                 QStringLiteral("the page header and footer leave no room for data on the page"));
+        }
         findGroups();
         openPage(true);
         const CompiledBand &master = m_bands[int(BandType::MasterData)];

@@ -76,8 +76,8 @@ TEST(ReportEngine, FieldsTheQueryLacksAreNamedBeforeThePreviewOpens)
         engine.showReport();
         FAIL() << "no error";
     } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains(u"data set \"Report\" has no field \"balance\""_s)) << e.what();
-        EXPECT_TRUE(e.message().contains(u"list.trp"_s)) << e.what();
+        EXPECT_TRUE(e.message().endsWith(u"list.trp\", line 17: data set \"Report\" has no field \"balance\""_s))
+            << e.what();
     }
 }
 

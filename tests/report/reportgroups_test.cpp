@@ -208,7 +208,7 @@ TEST(ReportGroups, BadTemplatesNameTheTemplateLineAndItem)
          "line 4: \"nobody = 1\" names something the report lacks"},
         {"<masterData>\n<text>[SUM(1, \"region\")]</text></masterData>", "line 4: no group is named \"region\""},
         {"<variable name=\"a\" expression=\"b + 1\"/>\n<variable name=\"b\" expression=\"a * 2\"/>",
-         "the variables a -> b -> a refer to each other in a cycle"},
+         "line 4: the variables a -> b -> a refer to each other in a cycle"},
         {"<group name=\"g\" condition='Report.\"ctiy\"'/>",
          "line 3: group \"g\" is on the field \"ctiy\" that data set \"Report\" lacks"},
         {"<detail name=\"Lines\" sql=\"SELECT 1\"/>\n<masterData/>",
@@ -217,12 +217,16 @@ TEST(ReportGroups, BadTemplatesNameTheTemplateLineAndItem)
          "has no field \"nope\" for the parameter :nope"},
         // found while reading the file
         {"<groupHeader/>", "line 3: unknown element <groupHeader>"},
-        {"<group name=\"g\" condition=\"1\"><masterData/></group>", "unknown element <masterData> in <group>"},
-        {"<group condition=\"1\"/>", "<group> needs the attribute name"},
+        {"<group condition=\"1\"/>", "line 3: <group> needs the attribute name"},
         {"<masterData>\n<text format=\"money\">x</text></masterData>", "line 4: unknown format \"money\""},
         {"<pageHeader columns=\"2\"/>", "line 3: columns is a whole number of <masterData>"},
         {"<masterData columns=\"2.5\"/>", "line 3: columns is a whole number of <masterData>"},
-        {"<masterData columns=\"0\"/>", "attribute columns=\"0\" of <masterData> is not a number from 1 to 100"},
+        {"<masterData columns=\"0\"/>",
+         "line 3: attribute columns=\"0\" of <masterData> is not a number from 1 to 100"},
+        {"<masterData>\n<text x=\"1\" colour=\"red\"/></masterData>",
+         "line 4: attribute colour=\"red\" of <text> is not a colour #RRGGBB"},
+        {"<masterData>\n<text></masterData>", "Report template \"test.trp\", line 4, column 19: not valid XML"},
+        {"<group name=\"g\" condition=\"1\"><masterData/></group>", "line 3: unknown element <masterData> in <group>"},
     };
     for (const auto &tc : cases) {
         try {
