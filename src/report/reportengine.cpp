@@ -64,7 +64,12 @@ void ReportEngine::designReport(QWidget *owner)
         m_template = m_data.columns().isEmpty()
                          ? ReportTemplate()
                          : ReportTemplate::tableLayout(m_data, QFileInfo(m_fileName).completeBaseName());
-    ReportDesigner designer(*m_template, m_fileName, m_data, owner);
+    // The designer's own copy of the rows (shared, not copied), whose detail queries only read.
+    ReportDataSet data = m_data;
+    if (!data.connection())
+        data.setConnection(m_connection);
+    data.setReadOnly(true);
+    ReportDesigner designer(*m_template, m_fileName, data, owner);
     designer.setFolders(m_openFolder, m_saveFolder);
     designer.setWindowState(designer.windowState() | Qt::WindowMaximized);
     interaction().showModal(&designer);
