@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_actions.mainWindow = this;
     m_actions.connection = &SQLConnection;
     m_actions.report = &frxReport;
+    frxReport.setConnection(&SQLConnection);
     // Coming back from another program (perhaps another user's Tarvo) shows what changed meanwhile;
     // not while long work lets events through: its statement may be in the middle of a step.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

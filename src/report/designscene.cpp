@@ -115,7 +115,7 @@ protected:
         const QRectF r(QPointF(0, 0), model().rect.normalized().size());
         m_resizing = isSelected() && (r.bottomRight() - event->pos()).manhattanLength() < 2 * handle;
         m_pressedAt = pos();
-        m_scene->setCurrentBand(m_band);
+        m_scene->chooseBand(m_band);
         QGraphicsItem::mousePressEvent(event);
     }
 
@@ -222,6 +222,45 @@ private:
     bool m_suspicious = false;
 };
 
+// A band's background: a click chooses the band and the point where the next new item goes, and
+// leaves the rest to the view (a rubber band selection starts there).
+class BandArea : public QGraphicsRectItem {
+public:
+    BandArea(DesignScene *scene, const BandRef &band, QGraphicsSimpleTextItem *caption, double width, double height)
+        : QGraphicsRectItem(0, 0, width, height), m_scene(scene), m_band(band), m_caption(caption)
+    {
+        setBrush(Qt::white);
+        setZValue(-1);
+        showChosen(false);
+    }
+
+    const BandRef &band() const { return m_band; }
+
+    void showChosen(bool chosen)
+    {
+        QPen pen(chosen ? QColor(0, 90, 220) : QColor(Qt::lightGray), chosen ? 2 : 0);
+        pen.setCosmetic(true);
+        setPen(pen);
+        m_caption->setBrush(chosen ? QColor(0, 90, 220) : QColor(Qt::darkGray));
+        QFont font = m_caption->font();
+        font.setBold(chosen);
+        m_caption->setFont(font);
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        const QPointF at(std::max(0.0, snap(event->pos().x())), std::max(0.0, snap(event->pos().y())));
+        guarded([&] { m_scene->chooseBand(m_band, at); });
+        event->ignore();
+    }
+
+private:
+    DesignScene *m_scene;
+    BandRef m_band;
+    QGraphicsSimpleTextItem *m_caption;
+};
+
 // The lower edge of a band: drag it up or down to set the band's height.
 class BandEdge : public QGraphicsRectItem {
 public:
@@ -310,7 +349,15 @@ void DesignScene::rebuild()
 
 void DesignScene::populate()
 {
-    clear();
+    // An item may be rebuilt away from inside its own event handler (moved into another band):
+    // the old items leave the scene now and are deleted once the event is over.
+    for (QGraphicsItem *old : items()) {
+        if (!old->parentItem()) {
+            removeItem(old);
+            m_retired.emplace_back(old);
+        }
+    }
+    QTimer::singleShot(0, this, [this] { m_retired.clear(); });
     const double width = m_tpl.page.layout().paintRect(QPageLayout::Millimeter).width();
     for (const BandRef &ref : m_tpl.bandSlots()) {
         const ReportBand *band = m_tpl.bandAt(ref);
@@ -318,11 +365,11 @@ void DesignScene::populate()
             continue;
         const double top = bandTop(ref);
         QGraphicsSimpleTextItem *caption = addSimpleText(bandSlotCaption(m_tpl, ref));
-        caption->setBrush(Qt::darkGray);
         caption->setScale(0.35);
         caption->setPos(0, top - 5);
-        auto *area = addRect(0, top, width, band->height, QPen(Qt::lightGray, 0), QBrush(Qt::white));
-        area->setZValue(-1);
+        auto *area = new BandArea(this, ref, caption, width, band->height);
+        area->setPos(0, top);
+        addItem(area);
         // Where the rows beside the first one print.
         for (int column = 1; column < band->columns; ++column) {
             const double x = column * width / band->columns;
@@ -335,6 +382,84 @@ void DesignScene::populate()
         addItem(edge);
     }
     setSceneRect(itemsBoundingRect().adjusted(-5, -5, 5, 5));
+    showChosenBand();
+}
+
+BandRef DesignScene::bandAtHeight(double y) const
+{
+    std::optional<BandRef> found;
+    for (const BandRef &slot : m_tpl.bandSlots()) {
+        const ReportBand *band = m_tpl.bandAt(slot);
+        if (!band)
+            continue;
+        // The caption above a band belongs to it; beyond the last band is the last band.
+        if (found && y < bandTop(slot) - captionRoom)
+            break;
+        found = slot;
+    }
+    return found.value_or(BandRef(BandType::MasterData));
+}
+
+QList<ItemRef> DesignScene::moveToBandsUnderThem()
+{
+    struct Move {
+        ItemRef from;
+        BandRef to;
+        ReportItem item;
+    };
+    const QList<ItemRef> selected = selectedRefs();
+    QList<Move> moves;
+    for (const ItemRef &ref : selected) {
+        const ReportItem &model = item(ref);
+        const double top = bandTop(ref.band) + model.rect.normalized().top();
+        const BandRef to = bandAtHeight(top);
+        if (to == ref.band)
+            continue;
+        Move move{ref, to, model};
+        // An item dropped on the caption above a band starts at the band's top.
+        move.item.rect.translate(0, std::max(0.0, top - bandTop(to)) - model.rect.normalized().top());
+        move.item.line = 0; // no longer where the file had it
+        moves << move;
+    }
+    if (moves.isEmpty())
+        return selected;
+    // From the last: removing an item moves those after it in its band.
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+        m_tpl.bandAt(move->from.band)->items.removeAt(move->from.index);
+    QList<ItemRef> now;
+    for (const ItemRef &ref : selected) {
+        const bool left = std::any_of(moves.begin(), moves.end(), [&](const Move &m) { return m.from == ref; });
+        const auto before = std::count_if(moves.begin(), moves.end(), [&](const Move &m) {
+            return m.from.band == ref.band && m.from.index < ref.index;
+        });
+        if (!left)
+            now << ItemRef{ref.band, ref.index - int(before)};
+    }
+    for (const Move &move : moves) {
+        QList<ReportItem> &items = m_tpl.addBandAt(move.to)->items;
+        items << move.item;
+        now << ItemRef{move.to, int(items.size()) - 1};
+    }
+    m_currentBand = moves.first().to;
+    m_insertAt.reset();
+    return now;
+}
+
+void DesignScene::chooseBand(const BandRef &band, std::optional<QPointF> at)
+{
+    m_currentBand = band;
+    m_insertAt = at;
+    showChosenBand();
+    emit bandChosen();
+}
+
+void DesignScene::showChosenBand()
+{
+    const BandRef chosen = currentBand();
+    for (QGraphicsItem *item : items()) {
+        if (auto *area = dynamic_cast<BandArea *>(item))
+            area->showChosen(area->band() == chosen);
+    }
 }
 
 QList<ItemRef> DesignScene::selectedRefs() const
@@ -373,6 +498,8 @@ ReportItem *DesignScene::selectedItem()
 void DesignScene::select(const QList<ItemRef> &refs, bool focus)
 {
     select(refs, focus && !refs.isEmpty() ? std::optional(refs.first()) : std::nullopt);
+    if (!refs.isEmpty())
+        chooseBand(refs.first().band);
 }
 
 void DesignScene::select(const QList<ItemRef> &refs, std::optional<ItemRef> focus)
@@ -408,15 +535,23 @@ void DesignScene::storeSelectedPositions()
         if (ElementGraphic *element = elementOf(item))
             element->storePosition();
     }
+    if (const QList<ItemRef> now = moveToBandsUnderThem(); now != selectedRefs()) {
+        {
+            const QSignalBlocker quiet(this);
+            populate();
+            select(now, std::optional(now.first()));
+        }
+        emit bandChosen();
+    }
     emit geometryEdited();
 }
 
 BandRef DesignScene::currentBand() const
 {
+    if (m_currentBand && m_tpl.bandSlots().contains(*m_currentBand))
+        return *m_currentBand;
     if (const std::optional<ItemRef> ref = currentRef())
         return ref->band;
-    if (m_currentBand && m_tpl.bandAt(*m_currentBand))
-        return *m_currentBand;
     return BandType::MasterData;
 }
 

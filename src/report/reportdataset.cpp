@@ -59,9 +59,15 @@ void ReportDataSet::readRows(SqlQuery &query, WorkProgress &progress)
     m_connection = query.connection();
 }
 
-ReportDataSet ReportDataSet::detailRows(const QString &sql, int row) const
+ReportDataSet ReportDataSet::detailRows(const QString &written, int row) const
 {
     SqlStatement statement;
+    QString sql = written.trimmed();
+    if (m_readOnly) {
+        while (sql.endsWith(QLatin1Char(';')))
+            sql = sql.chopped(1).trimmed();
+        statement.sql(QStringLiteral("SELECT * FROM ("));
+    }
     QChar quote;
     qsizetype plain = 0; // start of the SQL not yet appended
     for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -104,6 +110,8 @@ ReportDataSet ReportDataSet::detailRows(const QString &sql, int row) const
         i = end - 1;
     }
     statement.sql(sql.mid(plain));
+    if (m_readOnly)
+        statement.sql(QStringLiteral("\n) AS detail"));
     if (!m_connection)
         throw Error(QStringLiteral("there is no database connection"));
     SqlQuery query = m_connection->query(statement);

@@ -26,6 +26,10 @@ public:
     // database that sorts every row before the first shows the progress window (and Cancel) too.
     void read(SqlConnection &db, const QString &sql);
     void setConnection(SqlConnection *connection) { m_connection = connection; }
+    SqlConnection *connection() const { return m_connection; }
+    // Detail queries of a read-only data set (the designer's) run as a sub-query, which the
+    // databases refuse for anything but reading.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // The rows of `sql` for master row `row`: each ":name" outside quotes takes the value of
     // the row's column `name`, bound as a parameter. Raises Error for an unknown name, no
@@ -51,6 +55,7 @@ private:
     QStringList m_columns;
     QList<QVariantList> m_rows;
     SqlConnection *m_connection = nullptr;
+    bool m_readOnly = false;
 };
 
 // Display text of a data-set value (see ReportDataSet::text).

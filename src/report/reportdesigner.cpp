@@ -27,7 +27,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -98,6 +100,17 @@ QVBoxLayout *sidePanel(QWidget *panel, const QString &title)
     return layout;
 }
 
+// A panel of the designer's sides in a vertical scroll area.
+QScrollArea *scrolling(QWidget *panel, const QString &name)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
 struct PanelButton {
     const char *name; // the object name
     const char *text;
@@ -110,6 +123,8 @@ QHBoxLayout *buttonRow(std::initializer_list<PanelButton> buttons)
     for (const PanelButton &b : buttons) {
         auto *button = new QPushButton(ReportDesigner::tr(b.text));
         button->setObjectName(QLatin1String(b.name));
+        // As narrow as its text allows, not the style's usual width: a row must fit a narrow panel.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
         QObject::connect(button, &QPushButton::clicked, button, [run = b.run] { guarded(run); });
         row->addWidget(button);
     }
@@ -139,18 +154,22 @@ ReportDesigner::ReportDesigner(ReportTemplate &tpl, QString &fileName, const Rep
     m_view->setObjectName(QStringLiteral("page"));
     m_view->setBackgroundBrush(QColor(160, 160, 160));
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setZoom(1);
 
-    auto *split = new QSplitter;
-    split->addWidget(buildLeftPanel());
-    split->addWidget(m_view);
-    split->addWidget(buildPropertyPanel());
-    split->setStretchFactor(1, 1);
+    m_split = new QSplitter;
+    m_split->addWidget(buildLeftPanel());
+    m_split->addWidget(m_view);
+    m_split->addWidget(buildPropertyPanel());
+    m_split->setStretchFactor(1, 1);
+    m_split->setCollapsible(1, false);
+    // Once the user sets the widths, they stay.
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { m_widthsSet = true; });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildMenus();
-    layout->addWidget(split, 1);
+    layout->addWidget(m_split, 1);
 
     connect(m_scene, &QGraphicsScene::selectionChanged, this, [this] { guarded([&] { loadProperties(); }); });
     connect(m_scene, &DesignScene::geometryEdited, this, [this] {
@@ -169,15 +188,54 @@ ReportDesigner::ReportDesigner(ReportTemplate &tpl, QString &fileName, const Rep
     startHistory();
     refreshBandPanel();
     refreshGroupPanel();
+    refreshDetailPanel();
     loadProperties();
     resize(1200, 800);
+}
+
+void ReportDesigner::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_widthsSet)
+        shareWidth();
+}
+
+void ReportDesigner::shareWidth()
+{
+    // The page first, as wide as it shows (and a margin); the panels what is left, between their
+    // least and their preferred widths.
+    constexpr int preferred[] = {260, 300};
+    const int total = m_split->width() - 2 * m_split->handleWidth();
+    const int page = int(m_scene->sceneRect().width() * m_view->transform().m11()) + 40;
+    const int spare = std::max(0, total - page);
+    QList<int> sizes = m_split->sizes();
+    for (const int i : {0, 2}) {
+        const int share = std::min(preferred[i / 2], spare * preferred[i / 2] / (preferred[0] + preferred[1]));
+        sizes[i] = m_split->widget(i)->isHidden() ? 0 : std::max(m_split->widget(i)->minimumWidth(), share);
+    }
+    sizes[1] = std::max(0, total - sizes[0] - sizes[2]);
+    m_split->setSizes(sizes);
+}
+
+void ReportDesigner::fitPanels()
+{
+    // Known once the style has sized the panels' widgets: never narrower than what a panel
+    // needs beside a vertical scroll bar.
+    for (const int i : {0, 2}) {
+        auto *scroll = static_cast<QScrollArea *>(m_split->widget(i));
+        scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width()
+                                + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth());
+    }
+    if (!m_widthsSet)
+        shareWidth();
 }
 
 void ReportDesigner::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitPanels();
     // The page's left edge and the first band in view, once laid out at the final size.
-    QTimer::singleShot(0, this, [this] { scrollToTopLeft(m_view); });
+    holdTopLeft(m_view);
 }
 
 ReportDesigner::~ReportDesigner()
@@ -272,6 +330,18 @@ void ReportDesigner::buildMenus()
                             [this] { setZoom(m_zoom / zoomStep); }));
     view->addAction(
         command(QStringLiteral("actualSize"), tr("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(1); }));
+    view->addSeparator();
+    // On a small screen the panels make way for the page.
+    const std::tuple<const char *, const char *, int> panels[] = {{"showSidePanel", "Fields, bands and groups", 0},
+                                                                  {"showProperties", "Properties", 2}};
+    for (const auto &[name, text, index] : panels) {
+        QWidget *panel = m_split->widget(index);
+        QAction *toggle = command(QLatin1String(name), tr(text), {},
+                                  [panel] { panel->setVisible(!panel->isVisible()); });
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        view->addAction(toggle);
+    }
 
     auto *bar = new QToolBar;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -301,7 +371,8 @@ QWidget *ReportDesigner::buildLeftPanel()
     layout->addWidget(m_fields, 1);
     layout->addWidget(buildBandPanel());
     layout->addWidget(buildGroupPanel());
-    return panel;
+    layout->addWidget(buildDetailPanel());
+    return scrolling(panel, QStringLiteral("sidePanel"));
 }
 
 QWidget *ReportDesigner::buildBandPanel()
@@ -346,9 +417,20 @@ QWidget *ReportDesigner::buildBandPanel()
             guarded([&] { recordEdit(tr("New page after the band")); });
         }
     });
+    // The band chosen in the list and the one chosen on the page are one.
     connect(m_bandType, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            guarded([&] { refreshBandPanel(); });
+            guarded([&] { m_scene->chooseBand(chosenBand()); });
+    });
+    connect(m_scene, &DesignScene::bandChosen, this, [this] {
+        guarded([&] {
+            const BandRef band = m_scene->currentBand();
+            {
+                const QSignalBlocker quiet(m_bandType);
+                m_bandType->setCurrentIndex(std::max(0, m_bandType->findData(QPoint(int(band.type), band.group))));
+            }
+            refreshBandPanel();
+        });
     });
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double height) {
         guarded([&] {
@@ -411,6 +493,167 @@ QWidget *ReportDesigner::buildGroupPanel()
     return panel;
 }
 
+QWidget *ReportDesigner::buildDetailPanel()
+{
+    auto *panel = new QWidget;
+    QVBoxLayout *layout = sidePanel(panel, tr("Detail rows and variables"));
+    auto *detail = new QFormLayout;
+    m_detailName = new QLineEdit;
+    m_detailName->setObjectName(QStringLiteral("detailName"));
+    m_detailName->setPlaceholderText(tr("Detail"));
+    m_detailQuery = new QLineEdit;
+    m_detailQuery->setObjectName(QStringLiteral("detailQuery"));
+    m_detailQuery->setPlaceholderText(tr("SELECT ... WHERE id_orders = :id"));
+    m_detailQuery->setToolTip(tr(":name takes the value of the master row's column name"));
+    detail->addRow(tr("Detail"), m_detailName);
+    detail->addRow(tr("Query"), m_detailQuery);
+    layout->addLayout(detail);
+    layout->addLayout(buttonRow({{"removeDetail", "Remove detail", [this] { removeDetail(); }}}));
+    connect(m_detailName, &QLineEdit::editingFinished, this, [this] { guarded([&] { storeDetailName(); }); });
+    connect(m_detailQuery, &QLineEdit::editingFinished, this, [this] { guarded([&] { storeDetailQuery(); }); });
+
+    m_variables = new QListWidget;
+    m_variables->setObjectName(QStringLiteral("variables"));
+    m_variables->setMaximumHeight(70);
+    layout->addWidget(m_variables);
+    layout->addLayout(buttonRow({{"addVariable", "Add", [this] { addVariable(); }},
+                                 {"removeVariable", "Remove", [this] { removeVariable(); }}}));
+    auto *variable = new QFormLayout;
+    m_variableName = new QLineEdit;
+    m_variableName->setObjectName(QStringLiteral("variableName"));
+    m_variableExpression = createExpressionLine(this, ExpressionMode::Bare, m_data, m_tpl, [this](const QString &) {
+        guarded([&] { storeVariableExpression(); });
+    });
+    m_variableExpression->setObjectName(QStringLiteral("variableExpression"));
+    variable->addRow(tr("Name"), m_variableName);
+    variable->addRow(tr("Value"), m_variableExpression);
+    layout->addLayout(variable);
+    connect(m_variableName, &QLineEdit::editingFinished, this, [this] { guarded([&] { storeVariableName(); }); });
+    connect(m_variables, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_loading)
+            guarded([&] { refreshDetailPanel(); });
+    });
+    return panel;
+}
+
+void ReportDesigner::refreshDetailPanel(int chooseVariable)
+{
+    const int wanted = chooseVariable >= 0 ? chooseVariable : std::max(0, m_variables->currentRow());
+    const int chosen = std::min(wanted, int(m_tpl.variables.size()) - 1);
+    m_loading = true;
+    m_detailName->setText(m_tpl.detail ? m_tpl.detail->name : QString());
+    m_detailQuery->setText(m_tpl.detail ? m_tpl.detail->sql : QString());
+    m_variables->clear();
+    for (const ReportVariable &v : m_tpl.variables)
+        m_variables->addItem(QStringLiteral("%1 = %2").arg(v.name, v.expression));
+    m_variables->setCurrentRow(chosen);
+    const ReportVariable *shown = chosen >= 0 ? &m_tpl.variables[chosen] : nullptr;
+    m_variableName->setEnabled(shown != nullptr);
+    m_variableExpression->setEnabled(shown != nullptr);
+    m_variableName->setText(shown ? shown->name : QString());
+    m_variableExpression->setText(shown ? shown->expression : QString());
+    m_loading = false;
+}
+
+QString ReportDesigner::nameProblem(const QString &name, const QString &what, const QString &own) const
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(name).hasMatch())
+        return tr("A %1 is named with letters, digits and \"_\", not starting with a digit.").arg(what);
+    // Its own name in other letters is no clash.
+    if (!own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0)
+        return {};
+    const bool taken = name.compare(m_data.name(), Qt::CaseInsensitive) == 0
+                       || (m_tpl.detail && name.compare(m_tpl.detail->name, Qt::CaseInsensitive) == 0)
+                       || std::any_of(m_tpl.variables.begin(), m_tpl.variables.end(), [&](const ReportVariable &v) {
+                              return v.name.compare(name, Qt::CaseInsensitive) == 0;
+                          });
+    return taken ? tr("The name \"%1\" is taken.").arg(name) : QString();
+}
+
+QString ReportDesigner::detailQueryProblem(const QString &sql) const
+{
+    if (sql.isEmpty())
+        return tr("A detail needs a query; \"Remove detail\" takes the detail away.");
+    // Tried on the first master row, reading only, when there is data to try it on.
+    if (m_data.rowCount() == 0 || !m_data.connection())
+        return {};
+    try {
+        m_data.detailRows(sql, 0);
+    } catch (const Error &e) {
+        return tr("The detail query fails: %1").arg(e.message());
+    }
+    return {};
+}
+
+void ReportDesigner::storeDetailQuery()
+{
+    QString none;
+    storeTyped(
+        m_detailQuery, m_tpl.detail ? &m_tpl.detail->sql : &none, tr("Detail query"),
+        [this](const QString &typed) { return detailQueryProblem(typed); },
+        [this](const QString &typed) {
+            if (!m_tpl.detail) {
+                const QString name = m_detailName->text().trimmed();
+                m_tpl.detail = ReportDetail{name.isEmpty() ? tr("Detail") : name, QString(), 0, {}, {}, {}};
+            }
+            m_tpl.detail->sql = typed;
+        });
+}
+
+void ReportDesigner::storeDetailName()
+{
+    QString *name = m_tpl.detail ? &m_tpl.detail->name : nullptr;
+    storeTyped(m_detailName, name, tr("Detail name"),
+               [this, name](const QString &typed) { return nameProblem(typed, tr("detail"), *name); });
+}
+
+void ReportDesigner::removeDetail()
+{
+    if (!m_tpl.detail)
+        return;
+    m_scene->clearSelection();
+    m_tpl.detail.reset();
+    showAndRecord(tr("Remove detail"));
+}
+
+void ReportDesigner::addVariable()
+{
+    QString name = QStringLiteral("value");
+    for (int n = 2; !nameProblem(name, QString()).isEmpty(); ++n)
+        name = QStringLiteral("value%1").arg(n);
+    m_tpl.variables << ReportVariable{name, QStringLiteral("0"), 0};
+    showAndRecord(tr("Add variable"));
+    refreshDetailPanel(int(m_tpl.variables.size()) - 1);
+}
+
+void ReportDesigner::removeVariable()
+{
+    const int chosen = m_variables->currentRow();
+    if (chosen < 0 || chosen >= m_tpl.variables.size())
+        return;
+    m_tpl.variables.removeAt(chosen);
+    showAndRecord(tr("Remove variable"));
+}
+
+void ReportDesigner::storeVariableName()
+{
+    const int chosen = m_variables->currentRow();
+    QString *name = chosen >= 0 && chosen < m_tpl.variables.size() ? &m_tpl.variables[chosen].name : nullptr;
+    storeTyped(m_variableName, name, tr("Variable name"),
+               [this, name](const QString &typed) { return nameProblem(typed, tr("variable"), *name); });
+}
+
+void ReportDesigner::storeVariableExpression()
+{
+    const int chosen = m_variables->currentRow();
+    QString *expression = chosen >= 0 && chosen < m_tpl.variables.size() ? &m_tpl.variables[chosen].expression
+                                                                         : nullptr;
+    storeTyped(m_variableExpression, expression, tr("Variable value"), [this](const QString &typed) {
+        return typed.isEmpty() ? tr("A variable needs a value.") : conditionProblem(typed);
+    });
+}
+
 QWidget *ReportDesigner::buildPropertyPanel()
 {
     m_properties = new QWidget;
@@ -423,12 +666,7 @@ QWidget *ReportDesigner::buildPropertyPanel()
         m_propertyForm->addRow(property.editor == EditorKind::Check ? QString() : property.label, editor);
         m_editors << editor;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("properties"));
-    scroll->setWidget(m_properties);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
+    return scrolling(m_properties, QStringLiteral("properties"));
 }
 
 QPlainTextEdit *ReportDesigner::textEditor() const
@@ -538,6 +776,7 @@ void ReportDesigner::showAndRecord(const QString &text, int chooseGroup)
     m_scene->rebuild();
     refreshBandPanel();
     refreshGroupPanel(chooseGroup);
+    refreshDetailPanel();
     recordEdit(text);
 }
 
@@ -557,7 +796,8 @@ bool ReportDesigner::groupNameTaken(const QString &name) const
 }
 
 void ReportDesigner::storeTyped(QLineEdit *edit, QString *stored, const QString &undoText,
-                                const std::function<QString(const QString &)> &problemOf)
+                                const std::function<QString(const QString &)> &problemOf,
+                                const std::function<void(const QString &)> &store)
 {
     if (!stored || m_loading)
         return;
@@ -568,28 +808,68 @@ void ReportDesigner::storeTyped(QLineEdit *edit, QString *stored, const QString 
         edit->setText(*stored);
         throw Error(problem);
     }
-    *stored = typed;
+    if (store)
+        store(typed);
+    else
+        *stored = typed;
     showAndRecord(undoText);
 }
 
 void ReportDesigner::storeGroupName()
 {
-    QString *name = chosenGroup() < 0 ? nullptr : &m_tpl.groups[chosenGroup()].name;
-    storeTyped(m_groupName, name, tr("Group name"), [this](const QString &typed) {
-        if (typed.isEmpty())
-            return tr("A group needs a name.");
-        return groupNameTaken(typed) ? tr("There is already a group named \"%1\".").arg(typed) : QString();
-    });
+    const int chosen = chosenGroup();
+    QString *name = chosen < 0 ? nullptr : &m_tpl.groups[chosen].name;
+    storeTyped(
+        m_groupName, name, tr("Group name"),
+        [this, name](const QString &typed) {
+            if (typed.isEmpty())
+                return tr("A group needs a name.");
+            // Another group's name, or only this one's in other letter case: aggregates would
+            // not tell them apart.
+            const bool taken = groupNameTaken(typed) && typed.compare(*name, Qt::CaseInsensitive) != 0;
+            return taken ? tr("There is already a group named \"%1\".").arg(typed) : QString();
+        },
+        [this, chosen](const QString &typed) { m_tpl.renameGroup(chosen, typed); });
 }
 
 void ReportDesigner::storeGroupCondition()
 {
-    QString *condition = chosenGroup() < 0 ? nullptr : &m_tpl.groups[chosenGroup()].condition;
-    storeTyped(m_groupCondition, condition, tr("Group expression"), [this](const QString &typed) {
-        if (typed.isEmpty())
-            return tr("A group needs an expression to group on.");
-        return conditionProblem(typed);
-    });
+    const int chosen = chosenGroup();
+    QString *condition = chosen < 0 ? nullptr : &m_tpl.groups[chosen].condition;
+    storeTyped(
+        m_groupCondition, condition, tr("Group expression"),
+        [this](const QString &typed) {
+            if (typed.isEmpty())
+                return tr("A group needs an expression to group on.");
+            return conditionProblem(typed);
+        },
+        [this, condition, chosen](const QString &typed) {
+            const QString before = *condition;
+            *condition = typed;
+            offerHeaderValue(m_tpl.groups[chosen], before);
+        });
+}
+
+void ReportDesigner::offerHeaderValue(ReportGroup &group, const QString &before)
+{
+    if (!group.header)
+        return;
+    const QString shown = QLatin1Char('[') + before + QLatin1Char(']');
+    const QString wanted = QLatin1Char('[') + group.condition + QLatin1Char(']');
+    QList<ReportItem *> showing;
+    for (ReportItem &item : group.header->items) {
+        if (item.kind == ItemKind::Text && item.text.contains(shown))
+            showing << &item;
+    }
+    if (showing.isEmpty())
+        return;
+    const MessageAnswer answer =
+        interaction().showMessage(this, {tr("The group's header shows %1. Show %2 there instead?").arg(shown, wanted),
+                                         tr("Report designer"), MessageIcon::Question, MessageButtons::YesNo});
+    if (answer != MessageAnswer::Yes)
+        return;
+    for (ReportItem *item : showing)
+        item->text.replace(shown, wanted);
 }
 
 void ReportDesigner::storeBandPrintIf()
@@ -618,6 +898,7 @@ void ReportDesigner::restore(const ReportTemplate &state)
     m_scene->rebuild();
     refreshBandPanel();
     refreshGroupPanel();
+    refreshDetailPanel();
     loadProperties();
 }
 
@@ -753,16 +1034,20 @@ void ReportDesigner::preview()
 void ReportDesigner::addItem(ItemKind kind, const QString &text)
 {
     const BandRef type = m_scene->currentBand();
+    const std::optional<QPointF> clicked = m_scene->takeInsertPoint();
     ReportBand &band = *m_tpl.addBandAt(type);
     ReportItem item;
     item.kind = kind;
     const double height = std::clamp(band.height, 1.0, 6.0);
     item.rect = kind == ItemKind::Line ? QRectF(0, 0, 40, 0) : QRectF(0, 0, 40, kind == ItemKind::Text ? height : 20);
-    // Beside what the band holds, not over it, while the page is wide enough.
+    // Where the band was clicked, else beside what the band holds, not over it, while the page
+    // is wide enough.
     double right = 0;
     for (const ReportItem &other : band.items)
         right = std::max(right, std::ceil(other.rect.normalized().right()) + 1);
-    if (right + item.rect.width() <= m_tpl.page.layout().paintRect(QPageLayout::Millimeter).width())
+    if (clicked)
+        item.rect.moveTopLeft(*clicked);
+    else if (right + item.rect.width() <= m_tpl.page.layout().paintRect(QPageLayout::Millimeter).width())
         item.rect.moveLeft(right);
     if (kind == ItemKind::Text)
         item.text = text.isEmpty() ? tr("Text") : text;
@@ -883,7 +1168,7 @@ void ReportDesigner::addBand(const BandRef &band)
     const bool exists = m_tpl.bandAt(band) != nullptr;
     if (!m_tpl.addBandAt(band))
         return;
-    m_scene->setCurrentBand(band);
+    m_scene->chooseBand(band);
     if (exists)
         return;
     showAndRecord(tr("Add band"));

@@ -20,6 +20,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QSpinBox;
+class QSplitter;
 class QUndoStack;
 
 namespace tarvo {
@@ -80,13 +81,33 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QAction *command(const QString &name, const QString &text, const QKeySequence &key, std::function<void()> run);
+    // Gives the page the room it shows in first, then the panels theirs.
+    void shareWidth();
+    // Sets the panels' least widths from what their widgets need.
+    void fitPanels();
     void buildMenus();
     QWidget *buildLeftPanel();
     QWidget *buildBandPanel();
     QWidget *buildGroupPanel();
+    QWidget *buildDetailPanel();
+    // Shows the detail and the variables, with the one at `chooseVariable` chosen (-1: the one
+    // chosen before, if still there).
+    void refreshDetailPanel(int chooseVariable = -1);
+    void storeDetailQuery();
+    void storeDetailName();
+    void removeDetail();
+    void addVariable();
+    void removeVariable();
+    void storeVariableName();
+    void storeVariableExpression();
+    // What is wrong with `name` for a detail or variable (`what`) now named `own`; empty: nothing.
+    QString nameProblem(const QString &name, const QString &what, const QString &own = QString()) const;
+    // What is wrong with a detail query: none, or it fails on the first master row.
+    QString detailQueryProblem(const QString &sql) const;
     QWidget *buildPropertyPanel();
     void loadProperties();
     void storeProperty(const ItemProperty &property, const QVariant &value);
@@ -103,11 +124,14 @@ private:
     // Rebuilds the page and the panels after an edit of the template, and records the edit;
     // `chooseGroup` as for refreshGroupPanel.
     void showAndRecord(const QString &text, int chooseGroup = -1);
-    // Stores what was typed into `edit` in `stored` (null: nothing to store into), unless
-    // `problemOf` finds a problem with it: then the edit shows the stored text again and the
-    // problem is raised.
+    // Stores what was typed into `edit` in `stored` (null: nothing to store into), or has `store`
+    // store it, unless `problemOf` finds a problem with it: then the edit shows the stored text
+    // again and the problem is raised.
     void storeTyped(QLineEdit *edit, QString *stored, const QString &undoText,
-                    const std::function<QString(const QString &)> &problemOf);
+                    const std::function<QString(const QString &)> &problemOf,
+                    const std::function<void(const QString &)> &store = {});
+    // Offers to show the group's new value in its header where the header showed `before`.
+    void offerHeaderValue(ReportGroup &group, const QString &before);
     void storeBandPrintIf();
     // What is wrong with a condition or a group's expression for this template and data; empty: nothing.
     QString conditionProblem(const QString &condition) const;
@@ -130,6 +154,8 @@ private:
     QString m_saveFolder;
     DesignScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;
+    QSplitter *m_split = nullptr;
+    bool m_widthsSet = false; // by the user, dragging a splitter handle
     QListWidget *m_fields = nullptr;
     QComboBox *m_bandType = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
@@ -141,6 +167,11 @@ private:
     QLineEdit *m_groupName = nullptr;
     QLineEdit *m_groupCondition = nullptr;
     QList<std::pair<QCheckBox *, bool ReportGroup::*>> m_groupFlags;
+    QLineEdit *m_detailName = nullptr;
+    QLineEdit *m_detailQuery = nullptr;
+    QListWidget *m_variables = nullptr;
+    QLineEdit *m_variableName = nullptr;
+    QLineEdit *m_variableExpression = nullptr;
     QWidget *m_properties = nullptr;
     QFormLayout *m_propertyForm = nullptr;
     QList<QWidget *> m_editors; // one for each of itemProperties(), in its order

@@ -43,11 +43,8 @@ PreparedReport ReportEngine::prepare(std::optional<QPageLayout> layout) const
             throw FileError(QStringLiteral("Report template not found: %1").arg(m_fileName));
         throw Error(QStringLiteral("No report template is loaded"));
     }
-    const QStringList missing = m_template->missingFields(m_data);
-    if (!missing.isEmpty())
-        throw Error(QStringLiteral("Report template \"%1\": data set \"%2\" has no field %3")
-                        .arg(m_fileName, m_data.name(),
-                             QLatin1Char('"') + missing.join(QStringLiteral("\", \"")) + QLatin1Char('"')));
+    if (const QString problem = m_template->missingFieldsProblem(m_data); !problem.isEmpty())
+        throw Error(problem);
     const WaitCursor busy;
     return prepareReport(*m_template, m_data, layout);
 }
@@ -67,7 +64,12 @@ void ReportEngine::designReport(QWidget *owner)
         m_template = m_data.columns().isEmpty()
                          ? ReportTemplate()
                          : ReportTemplate::tableLayout(m_data, QFileInfo(m_fileName).completeBaseName());
-    ReportDesigner designer(*m_template, m_fileName, m_data, owner);
+    // The designer's own copy of the rows (shared, not copied), whose detail queries only read.
+    ReportDataSet data = m_data;
+    if (!data.connection())
+        data.setConnection(m_connection);
+    data.setReadOnly(true);
+    ReportDesigner designer(*m_template, m_fileName, data, owner);
     designer.setFolders(m_openFolder, m_saveFolder);
     designer.setWindowState(designer.windowState() | Qt::WindowMaximized);
     interaction().showModal(&designer);

@@ -12,6 +12,10 @@
 class QWidget;
 
 namespace tarvo {
+class SqlConnection;
+}
+
+namespace tarvo {
 
 class ReportEngine {
 public:
@@ -34,6 +38,10 @@ public:
     const QString &fileName() const { return m_fileName; }
     void setFileName(const QString &path) { m_fileName = path; }
 
+    // The project's connection: the designer's preview runs detail queries on it (only to read)
+    // when the data set was read without one.
+    void setConnection(SqlConnection *connection) { m_connection = connection; }
+
     // Where the designer's open and save dialogs start.
     void setDesignerFolders(const QString &openFolder, const QString &saveFolder);
     const QString &designerOpenFolder() const { return m_openFolder; }
@@ -54,6 +62,7 @@ private:
     QString m_fileName;
     QString m_openFolder;
     QString m_saveFolder;
+    SqlConnection *m_connection = nullptr;
 };
 
 } // namespace tarvo

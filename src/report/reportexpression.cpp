@@ -46,9 +46,10 @@ struct ExpressionNode {
     };
 
     enum Kind { Constant, Field, System, Variable, Not, Negate, Binary, Call } kind = Constant;
-    QVariant value;  // constants
-    QString name;    // column, variable or function name
-    QString dataSet; // fields
+    QVariant value;                // constants
+    qsizetype at = -1, length = 0; // text constants: where they stand in the template's text
+    QString name;                  // column, variable or function name
+    QString dataSet;               // fields
     SystemValue system = SystemValue::Page;
     Operator op = Operator::Add;
     Function function = Function::Iif;
@@ -131,7 +132,11 @@ class Parser {
     };
 
 public:
-    Parser(const QString &text, QStringList &errors) : m_text(text), m_errors(errors) {}
+    // `offset`: where `text` begins in the template's text, for the places of text constants.
+    Parser(const QString &text, QStringList &errors, qsizetype offset = 0)
+        : m_text(text), m_errors(errors), m_offset(offset)
+    {
+    }
 
     NodePtr parseAll()
     {
@@ -293,7 +298,9 @@ private:
             return inner;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            n->at = m_offset + m_pos;
             n->value = readString();
+            n->length = m_offset + m_pos - n->at;
             return n;
         }
         if (c.isDigit()) {
@@ -396,12 +403,16 @@ private:
         if (scope.kind != ExpressionNode::Constant || scope.value.typeId() != QMetaType::QString)
             m_errors
                 << QStringLiteral("the scope of %1 must be a text: \"report\", \"page\" or a group's name").arg(n.name);
-        else
+        else {
             n.aggregate.scope = scope.value.toString();
+            n.aggregate.scopeAt = scope.at;
+            n.aggregate.scopeLength = scope.length;
+        }
     }
 
     const QString &m_text;
     QStringList &m_errors;
+    qsizetype m_offset = 0;
     qsizetype m_pos = 0;
     int m_nesting = 0;
 };
@@ -732,7 +743,7 @@ ReportExpression ReportExpression::parse(const QString &text)
         const QString written = text.mid(open, end - open);
         try {
             QStringList errors;
-            NodePtr node = Parser(written.mid(1, written.size() - 2), errors).parseAll();
+            NodePtr node = Parser(written.mid(1, written.size() - 2), errors, open + 1).parseAll();
             e.m_errors << errors;
             e.m_parts << Part{written, node, !errors.isEmpty(), !errors.isEmpty()};
         } catch (const SyntaxError &) {
@@ -755,6 +766,23 @@ ReportExpression ReportExpression::parseExpression(const QString &expression)
         e.m_errors << QStringLiteral("%1 in \"%2\"").arg(error.message, expression);
     }
     return e;
+}
+
+QString ReportExpression::renameScope(const QString &text, bool bracketed, const QString &from, const QString &to)
+{
+    const ReportExpression e = bracketed ? parse(text) : parseExpression(text);
+    QList<const AggregateCall *> calls = e.aggregates();
+    // From the last, so that the places of the others stay.
+    std::sort(calls.begin(), calls.end(),
+              [](const AggregateCall *a, const AggregateCall *b) { return a->scopeAt > b->scopeAt; });
+    QString quoted = to;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    QString out = text;
+    for (const AggregateCall *call : calls) {
+        if (call->scopeAt >= 0 && call->scope.compare(from, Qt::CaseInsensitive) == 0)
+            out.replace(call->scopeAt, call->scopeLength, QLatin1Char('"') + quoted + QLatin1Char('"'));
+    }
+    return out;
 }
 
 QString ReportExpression::fieldReference(const QString &dataSetName, const QString &column)

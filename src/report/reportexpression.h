@@ -32,6 +32,7 @@ struct AggregateCall {
     AggregateKind kind = AggregateKind::Sum;
     const ExpressionNode *argument = nullptr; // null: COUNT() counts rows
     QString scope;                            // "", "report", "page" or a group's name
+    qsizetype scopeAt = -1, scopeLength = 0;  // where the scope's text stands in the template's text
     bool onDetail = false;                    // the argument reads the detail data set
 };
 
@@ -78,6 +79,9 @@ public:
     // "Report."city"".
     static QString fieldReference(const QString &dataSetName, const QString &column);
     static QString fieldExpression(const QString &dataSetName, const QString &column);
+    // `text` (with [expressions] when `bracketed`, else a bare expression) with every aggregate
+    // scope naming the group `from`, whatever the case, naming `to` instead.
+    static QString renameScope(const QString &text, bool bracketed, const QString &from, const QString &to);
 
     // Resolves names. A missing column prints as empty text; a field of another data set or an
     // unknown variable prints as written.

@@ -125,9 +125,11 @@ public:
         m_pageWidth = pageSize.width();
         const double pageHeight = pageSize.height();
         m_footerTop = pageHeight - bandHeightOf(BandType::PageFooter);
-        if (m_footerTop - bandHeightOf(BandType::PageHeader) <= 0)
-            throw ParseError(QStringLiteral("Report template: the page header and footer leave no "
-                                            "room for data on the page"));
+        if (m_footerTop - bandHeightOf(BandType::PageHeader) <= 0) {
+            const CompiledBand &footer = m_bands[int(BandType::PageFooter)];
+            fail(footer.band ? footer.band->line : m_bands[int(BandType::PageHeader)].band->line,
+                 QStringLiteral("the page header and footer leave no room for data on the page"));
+        }
         findGroups();
         openPage(true);
         const CompiledBand &master = m_bands[int(BandType::MasterData)];
@@ -368,17 +370,25 @@ private:
 
     void openGroups(int fromLevel, int row)
     {
+        if (fromLevel >= m_groups.size())
+            return; // no group starts here
+        m_context.row = row;
+        m_context.line = row + 1;
+        for (qsizetype level = fromLevel; level < m_groups.size(); ++level) {
+            m_groups[level].start = row;
+            m_groups[level].end = m_groups[level].endOf[row];
+            m_groups[level].headerPlaced = false;
+        }
+        // Decided before the outermost header is placed, so that no header is left behind on the
+        // page before: a nested group's new page takes the outer headers along.
+        const bool anyNewPage = std::any_of(m_groups.begin() + fromLevel, m_groups.end(),
+                                            [](const CompiledGroup &g) { return g.source->newPage; });
+        if (m_bodyPlaced && anyNewPage)
+            newPage();
+        else if (m_bodyPlaced && !m_breakPending)
+            keepHeadersWithWhatFollows(fromLevel);
         for (qsizetype level = fromLevel; level < m_groups.size(); ++level) {
             CompiledGroup &g = m_groups[level];
-            g.start = row;
-            g.end = g.endOf[row];
-            g.headerPlaced = false;
-            m_context.row = row;
-            m_context.line = row + 1;
-            if (g.source->newPage && m_bodyPlaced)
-                newPage();
-            else if (g.source->keepTogether && m_bodyPlaced)
-                keepTogether(g);
             QString shown;
             const Spot at = placeFlowing(g.header, &shown);
             g.headerPlaced = true;
@@ -398,8 +408,30 @@ private:
         }
     }
 
-    // Starts the group on a new page when it does not fit in the room left but fits a page.
-    void keepTogether(const CompiledGroup &g)
+    // A group header never ends a page: the headers opened at `fromLevel` go to a new page unless
+    // the room left holds them with what follows them, the first row or, for a group kept
+    // together, the whole group (when that fits a page at all).
+    void keepHeadersWithWhatFollows(int fromLevel)
+    {
+        double headers = 0;
+        std::optional<double> follows;
+        for (qsizetype level = fromLevel; level < m_groups.size() && !follows; ++level) {
+            const CompiledGroup &g = m_groups[level];
+            if (g.source->keepTogether) {
+                if (const double whole = keptHeight(g); headers + whole <= freshRoom() + epsilon)
+                    follows = whole;
+            }
+            if (!follows && printable(g.header))
+                headers += measure(g.header).height;
+        }
+        const CompiledBand &master = m_bands[int(BandType::MasterData)];
+        const double needed = headers + follows.value_or(printable(master) ? measure(master).height : 0);
+        if (needed > m_footerTop - m_y + epsilon && needed <= freshRoom() + epsilon)
+            newPage();
+    }
+
+    // The height of a group's header, rows and footer, or more than a page.
+    double keptHeight(const CompiledGroup &g)
     {
         double height = measure(g.header).height + measure(g.footer).height;
         const ExpressionContext saved = m_context;
@@ -408,8 +440,7 @@ private:
             height += measure(m_bands[int(BandType::MasterData)]).height;
         }
         m_context = saved;
-        if (height > m_footerTop - m_y + epsilon && height <= freshRoom())
-            newPage();
+        return height;
     }
 
     void placeDetail(int row)

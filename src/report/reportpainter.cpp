@@ -47,15 +47,17 @@ void paintImage(QPainter &p, const QImage &image, const QRectF &r)
     p.drawImage(target, image);
 }
 
-// Pages from..to (0-based) through a painter already begun; `newPage` runs between pages.
-template <class NewPage>
-void paintAll(QPainter &painter, const PreparedReport &report, int from, int to, NewPage newPage)
+// Pages from..to (0-based) through a painter already begun; `nextPage` runs between pages and
+// returns false to stop there. Returns the count of pages painted.
+template <class NextPage>
+int paintAll(QPainter &painter, const PreparedReport &report, int from, int to, NextPage nextPage)
 {
     for (int i = from; i <= to; ++i) {
-        if (i > from)
-            newPage();
+        if (i > from && !nextPage())
+            return i - from;
         paintPage(painter, report.pages[i]);
     }
+    return to - from + 1;
 }
 
 } // namespace
@@ -93,7 +95,7 @@ void paintPage(QPainter &p, const PreparedPage &page, const PaintOptions &option
     p.restore();
 }
 
-void printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)
+PrintedPages printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)
 {
     const int last = int(report.pages.size()) - 1;
     const int from = fromPage > 0 ? std::min(fromPage - 1, last) : 0;
@@ -102,7 +104,19 @@ void printReport(const PreparedReport &report, QPrinter &printer, int fromPage, 
     QPainter painter;
     if (!painter.begin(&printer))
         throw FileError(QStringLiteral("The printer cannot print the report."));
-    paintAll(painter, report, from, to, [&] { printer.newPage(); });
+    const int pages = to - from + 1;
+    WorkProgress progress(QObject::tr("Pages sent to the printer: %1 of %2. Cancel stops before the next page; "
+                                      "the pages sent print.")
+                              .replace(QStringLiteral("%2"), QString::number(pages)),
+                          pages, 1);
+    const int printed = paintAll(painter, report, from, to, [&] {
+        if (!progress.advance())
+            return false;
+        printer.newPage();
+        return true;
+    });
+    painter.end();
+    return PrintedPages{printed, pages};
 }
 
 void exportPdf(const PreparedReport &report, const QString &path)
@@ -123,6 +137,7 @@ void exportPdf(const PreparedReport &report, const QString &path)
     paintAll(painter, report, 0, int(report.pages.size()) - 1, [&] {
         progress.advanceOrAbort();
         writer.newPage();
+        return true;
     });
     if (!painter.end() || !file.commit())
         throw FileError(QStringLiteral("Cannot write the file %1.").arg(path));

@@ -16,9 +16,15 @@ struct PaintOptions {
 
 void paintPage(QPainter &painter, const PreparedPage &page, const PaintOptions &options = {});
 
-// Prints pages from..to (1-based, inclusive; 0 for all) on a printer set up by the caller.
+struct PrintedPages {
+    int printed = 0; // fewer than asked when the user cancelled
+    int asked = 0;
+};
+
+// Prints pages from..to (1-based, inclusive; 0 for all) on a printer set up by the caller,
+// showing the pages sent; Cancel stops before the next page, and the pages sent before print.
 // Raises FileError when the printer cannot start.
-void printReport(const PreparedReport &report, QPrinter &printer, int fromPage = 0, int toPage = 0);
+PrintedPages printReport(const PreparedReport &report, QPrinter &printer, int fromPage = 0, int toPage = 0);
 
 // Writes the pages to a PDF file titled with the report's title. Raises FileError, or
 // SilentAbort when the user cancels its progress window; either leaves no file behind.

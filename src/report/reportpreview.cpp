@@ -36,6 +36,52 @@ QString titleFor(const PreparedReport &report)
     return report.title.isEmpty() ? ReportPreview::tr("Preview") : ReportPreview::tr("Preview - %1").arg(report.title);
 }
 
+const QString holdName = QStringLiteral("topLeftHold");
+
+// Scrolls its view back to the top-left corner whenever the view's size or scroll range changes;
+// the user's first scroll ends it. The corner is restored after the event loop's turn, when the
+// view has handled the change itself (a print preview fits its pages on resizing).
+class TopLeftHold : public QObject {
+public:
+    explicit TopLeftHold(QAbstractScrollArea *view) : QObject(view), m_view(view)
+    {
+        setObjectName(holdName);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+            connect(bar, &QAbstractSlider::rangeChanged, this, &TopLeftHold::restoreSoon);
+            connect(bar, &QAbstractSlider::actionTriggered, this, &TopLeftHold::release);
+        }
+        restoreSoon();
+    }
+
+    void release()
+    {
+        m_released = true;
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            restoreSoon();
+        return false;
+    }
+
+private:
+    void restoreSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_released)
+                scrollToTopLeft(m_view);
+        });
+    }
+
+    QAbstractScrollArea *m_view;
+    bool m_released = false;
+};
+
 } // namespace
 
 ReportPreview::ReportPreview(PreparedReport report, Prepare prepare, std::function<void()> edit, QWidget *parent)
@@ -51,6 +97,8 @@ ReportPreview::ReportPreview(PreparedReport report, Prepare prepare, std::functi
             [this](QPrinter *printer) { guarded([&] { paintRequested(printer); }); });
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
         guarded([&] {
+            // Showing the page is no request to go there.
+            const QSignalBlocker quiet(m_pageBox);
             m_pageBox->setRange(1, std::max(1, m_view->pageCount()));
             m_pageBox->setValue(m_view->currentPage());
             m_pageCount->setText(tr(" of %1 ").arg(m_view->pageCount()));
@@ -142,17 +190,28 @@ void ReportPreview::showPosition(int page, double y)
 void ReportPreview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Once laid out at its final size, the preview starts at the first page's top-left corner.
-    QTimer::singleShot(0, this, [this] {
-        if (auto *view = m_view->findChild<QAbstractScrollArea *>())
-            scrollToTopLeft(view);
-    });
+    // The window reaches its final size only after showing; the report starts at page 1 however
+    // often the pages are fitted again until the user moves.
+    if (auto *view = m_view->findChild<QAbstractScrollArea *>())
+        holdTopLeft(view);
 }
 
 void scrollToTopLeft(QAbstractScrollArea *view)
 {
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+}
+
+void holdTopLeft(QAbstractScrollArea *view)
+{
+    if (!view->findChild<QObject *>(holdName, Qt::FindDirectChildrenOnly))
+        new TopLeftHold(view);
+}
+
+void releaseTopLeft(QAbstractScrollArea *view)
+{
+    if (auto *hold = static_cast<TopLeftHold *>(view->findChild<QObject *>(holdName, Qt::FindDirectChildrenOnly)))
+        hold->release();
 }
 
 void disconnectChildren(QObject *owner)
@@ -273,6 +332,8 @@ int ReportPreview::currentPage() const
 
 void ReportPreview::goTo(int page)
 {
+    if (auto *view = m_view->findChild<QAbstractScrollArea *>())
+        releaseTopLeft(view);
     const int count = m_view->pageCount();
     if (count == 0)
         return;
@@ -358,8 +419,16 @@ void ReportPreview::print()
     // A printer may enlarge the margins or change the paper: lay out for what it prints on.
     const QPageLayout chosen = printer.pageLayout();
     const PreparedReport report = chosen.isEquivalentTo(m_report.layout) || !m_prepare ? m_report : m_prepare(chosen);
-    const WaitCursor busy;
-    printReport(report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    const PrintedPages sent = [&] {
+        const WaitCursor busy;
+        return printReport(report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    }();
+    if (sent.printed < sent.asked)
+        interaction().showMessage(this, {tr("Printing was cancelled after %1 of %2 pages; those %1 pages were sent "
+                                            "to the printer and print.")
+                                             .arg(sent.printed)
+                                             .arg(sent.asked),
+                                         windowTitle(), MessageIcon::Information, MessageButtons::Ok});
 }
 
 void ReportPreview::pageSetup()

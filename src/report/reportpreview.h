@@ -28,6 +28,11 @@ namespace tarvo {
 void disconnectChildren(QObject *owner);
 // Scrolls a view to the top-left corner of what it shows.
 void scrollToTopLeft(QAbstractScrollArea *view);
+// Keeps `view` at the top-left corner of what it shows while its size and content settle (the
+// window being maximised, pages fitted to the width or laid out anew) until the user scrolls it
+// or releaseTopLeft() is called for it.
+void holdTopLeft(QAbstractScrollArea *view);
+void releaseTopLeft(QAbstractScrollArea *view);
 
 class ReportPreview : public QDialog {
     Q_OBJECT

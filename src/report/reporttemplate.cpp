@@ -271,41 +271,84 @@ QList<const ReportBand *> ReportTemplate::allBands() const
     return all;
 }
 
-QString ReportTemplate::problemAt(int line, const QString &problem) const
+QString templateProblem(const QString &source, int line, const QString &problem, int column)
 {
-    return line > 0 ? QStringLiteral("Report template \"%1\", line %2: %3").arg(sourceName).arg(line).arg(problem)
-                    : QStringLiteral("Report template \"%1\": %2").arg(sourceName, problem);
+    const QString where = line <= 0     ? QString()
+                          : column <= 0 ? QStringLiteral(", line %1").arg(line)
+                                        : QStringLiteral(", line %1, column %2").arg(line).arg(column);
+    return QStringLiteral("Report template \"%1\"%2: %3").arg(source, where, problem);
 }
 
-QStringList ReportTemplate::missingFields(const ReportDataSet &data) const
+QString ReportTemplate::problemAt(int line, const QString &problem) const
 {
-    QStringList missing;
-    auto note = [&](const QString &name) {
-        if (data.columnIndex(name) < 0 && !missing.contains(name))
-            missing << name;
-    };
-    auto noteIn = [&](const ReportExpression &e) {
-        for (const QString &name : e.fieldNames(data.name()))
-            note(name);
-    };
-    auto noteCondition = [&](const QString &text) { noteIn(ReportExpression::parseExpression(text)); };
-    for (const ReportBand *b : allBands()) {
-        noteCondition(b->printIf);
-        for (const ReportItem &item : b->items) {
-            noteCondition(item.printIf);
-            for (const ReportHighlight &h : item.highlights)
-                noteCondition(h.condition);
+    return templateProblem(sourceName, line, problem);
+}
+
+namespace {
+
+// Calls visit(expression, bracketed, line) for every expression of `t`, a text item's text as a
+// text with [expressions] (bracketed), the others bare; `t` may be const or not.
+template <class Template, class Visit> void visitExpressions(Template &t, Visit visit)
+{
+    for (const BandRef &slot : t.bandSlots()) {
+        auto *band = t.bandAt(slot);
+        if (!band)
+            continue;
+        visit(band->printIf, false, band->line);
+        for (auto &item : band->items) {
+            visit(item.printIf, false, item.line);
+            for (auto &h : item.highlights)
+                visit(h.condition, false, item.line);
             if (item.kind == ItemKind::Text)
-                noteIn(ReportExpression::parse(item.text));
-            else if (item.kind == ItemKind::Image && !item.field.isEmpty())
-                note(item.field);
+                visit(item.text, true, item.line);
         }
     }
-    for (const ReportGroup &g : groups)
-        noteCondition(g.condition);
-    for (const ReportVariable &v : variables)
-        noteCondition(v.expression);
+    for (auto &g : t.groups)
+        visit(g.condition, false, g.line);
+    for (auto &v : t.variables)
+        visit(v.expression, false, v.line);
+}
+
+} // namespace
+
+QList<NameUse> ReportTemplate::missingFields(const ReportDataSet &data) const
+{
+    QList<NameUse> missing;
+    auto note = [&](const QString &name, int line) {
+        if (data.columnIndex(name) < 0
+            && std::none_of(missing.begin(), missing.end(), [&](const NameUse &use) { return use.name == name; }))
+            missing << NameUse{name, line};
+    };
+    visitExpressions(*this, [&](const QString &text, bool bracketed, int line) {
+        const ReportExpression e = bracketed ? ReportExpression::parse(text) : ReportExpression::parseExpression(text);
+        for (const QString &name : e.fieldNames(data.name()))
+            note(name, line);
+    });
+    for (const ReportBand *b : allBands()) {
+        for (const ReportItem &item : b->items) {
+            if (item.kind == ItemKind::Image && !item.field.isEmpty())
+                note(item.field, item.line);
+        }
+    }
     return missing;
+}
+
+void ReportTemplate::renameGroup(int index, const QString &name)
+{
+    const QString old = groups[index].name;
+    groups[index].name = name;
+    visitExpressions(*this, [&](QString &text, bool bracketed, int) {
+        text = ReportExpression::renameScope(text, bracketed, old, name);
+    });
+}
+
+QString ReportTemplate::missingFieldsProblem(const ReportDataSet &data) const
+{
+    QStringList problems;
+    for (const NameUse &use : missingFields(data))
+        problems << problemAt(use.line,
+                              QStringLiteral("data set \"%1\" has no field \"%2\"").arg(data.name(), use.name));
+    return problems.join(QLatin1Char('\n'));
 }
 
 ReportTemplate ReportTemplate::tableLayout(const ReportDataSet &data, const QString &title)

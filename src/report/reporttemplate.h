@@ -139,6 +139,17 @@ struct PageSetup {
     void setLayout(const QPageLayout &layout);
 };
 
+// "Report template "<source>", line <n>[, column <c>]: <problem>"; without the line when it is 0
+// (a problem of the whole file).
+QString templateProblem(const QString &source, int line, const QString &problem, int column = 0);
+
+// A name that the template uses, where it first does.
+struct NameUse {
+    QString name;
+    int line = 0;
+    bool operator==(const NameUse &) const = default;
+};
+
 class ReportTemplate {
 public:
     QString title;
@@ -179,8 +190,13 @@ public:
     QByteArray toXml() const;
     void save(const QString &path) const; // raises FileError
 
-    // Field names the template refers to in `data` that `data` lacks, in order of appearance.
-    QStringList missingFields(const ReportDataSet &data) const;
+    // Field names the template refers to in `data` that `data` lacks, in order of appearance,
+    // each with the line of its first use.
+    QList<NameUse> missingFields(const ReportDataSet &data) const;
+    // The error for those fields, one line each; empty when there are none.
+    QString missingFieldsProblem(const ReportDataSet &data) const;
+    // Renames groups[index] and every aggregate that names it.
+    void renameGroup(int index, const QString &name);
 
     // A table of all columns: title, captions in the page header, one data row, page numbers
     // in the footer.

@@ -26,9 +26,12 @@ constexpr int maxColumns = 100;
 struct Reader {
     QString source;
 
-    [[noreturn]] void fail(const QString &problem) const
+    // A problem of the file as a whole.
+    [[noreturn]] void fail(const QString &problem) const { throw ParseError(templateProblem(source, 0, problem)); }
+    // A problem of one element or text: where it starts.
+    [[noreturn]] void failAt(const QDomNode &n, const QString &problem) const
     {
-        throw ParseError(QStringLiteral("Report template \"%1\": %2").arg(source, problem));
+        throw ParseError(templateProblem(source, n.lineNumber(), problem));
     }
 
     double number(const QDomElement &e, const char *name, double fallback, double min, double max) const
@@ -39,10 +42,10 @@ struct Reader {
         bool ok = false;
         const double value = raw.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(value) || value < min || value > max)
-            fail(QStringLiteral("attribute %1=\"%2\" of <%3> is not a number from %4 to %5")
-                     .arg(QLatin1String(name), raw, e.tagName())
-                     .arg(min)
-                     .arg(max));
+            failAt(e, QStringLiteral("attribute %1=\"%2\" of <%3> is not a number from %4 to %5")
+                          .arg(QLatin1String(name), raw, e.tagName())
+                          .arg(min)
+                          .arg(max));
         return value;
     }
 
@@ -55,7 +58,8 @@ struct Reader {
             return true;
         if (raw == QLatin1String("0") || raw == QLatin1String("false"))
             return false;
-        fail(QStringLiteral("attribute %1=\"%2\" of <%3> is not 0 or 1").arg(QLatin1String(name), raw, e.tagName()));
+        failAt(e,
+               QStringLiteral("attribute %1=\"%2\" of <%3> is not 0 or 1").arg(QLatin1String(name), raw, e.tagName()));
     }
 
     QColor colour(const QDomElement &e, const char *name, QColor fallback) const
@@ -65,8 +69,8 @@ struct Reader {
             return fallback;
         const QColor c = QColor::fromString(raw);
         if (!raw.startsWith(QLatin1Char('#')) || raw.size() != 7 || !c.isValid())
-            fail(QStringLiteral("attribute %1=\"%2\" of <%3> is not a colour #RRGGBB")
-                     .arg(QLatin1String(name), raw, e.tagName()));
+            failAt(e, QStringLiteral("attribute %1=\"%2\" of <%3> is not a colour #RRGGBB")
+                          .arg(QLatin1String(name), raw, e.tagName()));
         return c;
     }
 
@@ -80,7 +84,8 @@ struct Reader {
             if (raw.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
                 return value;
         }
-        fail(QStringLiteral("attribute %1=\"%2\" of <%3> is not allowed").arg(QLatin1String(name), raw, e.tagName()));
+        failAt(e,
+               QStringLiteral("attribute %1=\"%2\" of <%3> is not allowed").arg(QLatin1String(name), raw, e.tagName()));
     }
 };
 
@@ -118,9 +123,9 @@ QPageSize parsePageSize(const Reader &r, const QDomElement &e)
     bool okW = false, okH = false;
     const double w = wh.value(0).toDouble(&okW), h = wh.value(1).toDouble(&okH);
     if (wh.size() != 2 || !okW || !okH || !(w >= 10 && w <= maxLength && h >= 10 && h <= maxLength))
-        r.fail(QStringLiteral("page size \"%1\" is neither a paper name nor WIDTHxHEIGHT in mm "
-                              "(10 to 2000)")
-                   .arg(raw));
+        r.failAt(e, QStringLiteral("page size \"%1\" is neither a paper name nor WIDTHxHEIGHT in mm "
+                                   "(10 to 2000)")
+                        .arg(raw));
     return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
@@ -149,9 +154,7 @@ void readHighlights(const Reader &r, const QDomElement &e, ReportItem &item)
 {
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         if (c.tagName() != QLatin1String("highlight"))
-            r.fail(QStringLiteral("line %1: unknown element <%2> in <%3>")
-                       .arg(c.lineNumber())
-                       .arg(c.tagName(), e.tagName()));
+            r.failAt(c, QStringLiteral("unknown element <%1> in <%2>").arg(c.tagName(), e.tagName()));
         ReportHighlight h;
         h.condition = c.attribute(QStringLiteral("if"));
         h.colour = r.colour(c, "colour", QColor());
@@ -184,10 +187,10 @@ ReportItem readItem(const Reader &r, const QDomElement &e)
         item.borderColour = r.colour(e, "borderColour", Qt::black);
         item.format = e.attribute(QStringLiteral("format"));
         if (QString problem; DisplayFormat::parse(item.format, &problem), !problem.isEmpty())
-            r.fail(QStringLiteral("line %1: %2").arg(item.line).arg(problem));
+            r.failAt(e, problem);
         readHighlights(r, e, item);
         if (item.text.size() > maxTextLength)
-            r.fail(QStringLiteral("a text item is longer than %1 characters").arg(maxTextLength));
+            r.failAt(e, QStringLiteral("a text item is longer than %1 characters").arg(maxTextLength));
         item.font = e.attribute(QStringLiteral("font"), item.font);
         item.size = r.number(e, "size", 10, 1, 500);
         item.bold = r.flag(e, "bold", false);
@@ -205,10 +208,10 @@ ReportItem readItem(const Reader &r, const QDomElement &e)
         item.field = e.attribute(QStringLiteral("field"));
         const QString base64 = e.text().trimmed();
         if (base64.size() > maxImageBase64)
-            r.fail(QStringLiteral("an embedded picture is larger than %1 MB").arg(maxImageBase64 >> 20));
+            r.failAt(e, QStringLiteral("an embedded picture is larger than %1 MB").arg(maxImageBase64 >> 20));
         item.png = QByteArray::fromBase64(base64.toLatin1());
         if (!item.png.isEmpty() && !item.image.loadFromData(item.png))
-            r.fail(QStringLiteral("an embedded picture cannot be decoded"));
+            r.failAt(e, QStringLiteral("an embedded picture cannot be decoded"));
         break;
     }
     case ItemKind::Line:
@@ -238,7 +241,7 @@ void readBandContent(const Reader &r, const QDomElement &e, ReportBand &band)
     if (e.hasAttribute(QStringLiteral("columns"))) {
         const double columns = r.number(e, "columns", 1, 1, maxColumns);
         if (band.type != BandType::MasterData || columns != std::floor(columns))
-            r.fail(QStringLiteral("line %1: columns is a whole number of <masterData>").arg(e.lineNumber()));
+            r.failAt(e, QStringLiteral("columns is a whole number of <masterData>"));
         band.columns = int(columns);
     }
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
@@ -246,10 +249,9 @@ void readBandContent(const Reader &r, const QDomElement &e, ReportBand &band)
         for (const auto &[key, kind] : itemKinds)
             known = known || c.tagName() == QLatin1String(key);
         if (!known)
-            r.fail(
-                QStringLiteral("line %1: unknown item <%2> in <%3>").arg(c.lineNumber()).arg(c.tagName(), e.tagName()));
+            r.failAt(c, QStringLiteral("unknown item <%1> in <%2>").arg(c.tagName(), e.tagName()));
         if (band.items.size() >= maxItemsPerBand)
-            r.fail(QStringLiteral("band <%1> has more than %2 items").arg(e.tagName()).arg(maxItemsPerBand));
+            r.failAt(c, QStringLiteral("band <%1> has more than %2 items").arg(e.tagName()).arg(maxItemsPerBand));
         band.items << readItem(r, c);
     }
 }
@@ -257,7 +259,7 @@ void readBandContent(const Reader &r, const QDomElement &e, ReportBand &band)
 void readBand(const Reader &r, const QDomElement &e, ReportTemplate &t, BandType type)
 {
     if (t.band(type))
-        r.fail(QStringLiteral("band <%1> appears twice").arg(e.tagName()));
+        r.failAt(e, QStringLiteral("band <%1> appears twice").arg(e.tagName()));
     readBandContent(r, e, t.addBand(type));
 }
 
@@ -269,13 +271,9 @@ void readOwnedBands(const Reader &r, const QDomElement &e,
         auto slot = std::find_if(owned.begin(), owned.end(),
                                  [&](const auto &s) { return bandTypeName(s.first) == c.tagName(); });
         if (slot == owned.end())
-            r.fail(QStringLiteral("line %1: unknown element <%2> in <%3>")
-                       .arg(c.lineNumber())
-                       .arg(c.tagName(), e.tagName()));
+            r.failAt(c, QStringLiteral("unknown element <%1> in <%2>").arg(c.tagName(), e.tagName()));
         if (*slot->second)
-            r.fail(QStringLiteral("line %1: band <%2> appears twice in <%3>")
-                       .arg(c.lineNumber())
-                       .arg(c.tagName(), e.tagName()));
+            r.failAt(c, QStringLiteral("band <%1> appears twice in <%2>").arg(c.tagName(), e.tagName()));
         ReportBand band;
         band.type = slot->first;
         readBandContent(r, c, band);
@@ -287,9 +285,7 @@ QString requiredAttribute(const Reader &r, const QDomElement &e, const char *nam
 {
     const QString value = e.attribute(QLatin1String(name)).trimmed();
     if (value.isEmpty())
-        r.fail(QStringLiteral("line %1: <%2> needs the attribute %3")
-                   .arg(e.lineNumber())
-                   .arg(e.tagName(), QLatin1String(name)));
+        r.failAt(e, QStringLiteral("<%1> needs the attribute %2").arg(e.tagName(), QLatin1String(name)));
     return value;
 }
 
@@ -309,7 +305,7 @@ void readGroup(const Reader &r, const QDomElement &e, ReportTemplate &t)
 void readDetail(const Reader &r, const QDomElement &e, ReportTemplate &t)
 {
     if (t.detail)
-        r.fail(QStringLiteral("line %1: <detail> appears twice").arg(e.lineNumber()));
+        r.failAt(e, QStringLiteral("<detail> appears twice"));
     ReportDetail d;
     d.line = e.lineNumber();
     d.name = requiredAttribute(r, e, "name");
@@ -343,7 +339,7 @@ void checkText(const Reader &r, const QDomElement &root)
         for (int i = 0; valid && i < attributes.count(); ++i)
             valid = isText(attributes.item(i).nodeValue());
         if (!valid)
-            r.fail(QStringLiteral("line %1: a character that is no Unicode").arg(n.lineNumber()));
+            r.failAt(n, QStringLiteral("a character that is no Unicode"));
         // On to the next node in document order, without recursion: nesting may be deep.
         if (!n.firstChild().isNull()) {
             n = n.firstChild();
@@ -505,10 +501,10 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray &xml, const QString &sou
     QString error;
     int line = 0, column = 0;
     if (!doc.setContent(xml, &error, &line, &column))
-        r.fail(QStringLiteral("not valid XML: %1 (line %2, column %3)").arg(error).arg(line).arg(column));
+        throw ParseError(templateProblem(sourceName, line, QStringLiteral("not valid XML: %1").arg(error), column));
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("report"))
-        r.fail(QStringLiteral("the root element is <%1>, not <report>").arg(root.tagName()));
+        r.failAt(root, QStringLiteral("the root element is <%1>, not <report>").arg(root.tagName()));
 
     checkText(r, root);
 
@@ -529,7 +525,7 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray &xml, const QString &sou
         else if (isBand && allBandTypes().contains(type))
             readBand(r, e, t, type);
         else
-            r.fail(QStringLiteral("line %1: unknown element <%2>").arg(e.lineNumber()).arg(e.tagName()));
+            r.failAt(e, QStringLiteral("unknown element <%1>").arg(e.tagName()));
     }
     return t;
 }

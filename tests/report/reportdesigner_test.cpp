@@ -3,7 +3,10 @@
 #include "report/expressioneditor.h"
 #include "report/reportdesigner.h"
 #include "report/reportengine.h"
+#include "report/reportpainter.h"
 #include "report/reportpreview.h"
+#include "schema/sqlconnection.h"
+#include "support/externaltool.h"
 #include "support/scriptedinteraction.h"
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -41,6 +45,47 @@ QListWidgetItem *entry(QListWidget *list, const QString &text)
 {
     const auto found = list->findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// Every band of a page with a group, each holding a marker word at its top-left corner; the
+// master data also holds "MOVE", the item the tests drag about.
+const char *const everyBand = R"(<report>
+  <page size="A5" left="10" top="10" right="10" bottom="10"/>
+  <reportTitle height="10"><text x="0" y="0" w="30" h="5">Tref</text></reportTitle>
+  <pageHeader height="10"><text x="0" y="0" w="30" h="5">Href</text></pageHeader>
+  <group name="all" condition="1">
+    <groupHeader height="10"><text x="0" y="0" w="30" h="5">GHref</text></groupHeader>
+    <groupFooter height="10"><text x="0" y="0" w="30" h="5">GFref</text></groupFooter>
+  </group>
+  <masterData height="8"><text x="0" y="0" w="30" h="5">Mref</text><text x="60" y="1" w="30" h="5">MOVE</text></masterData>
+  <summary height="10"><text x="0" y="0" w="30" h="5">Sref</text></summary>
+  <pageFooter height="10"><text x="0" y="0" w="30" h="5">Fref</text></pageFooter>
+</report>)";
+
+ReportTemplate everyBandTemplate()
+{
+    return ReportTemplate::fromXml(everyBand, u"bands.trp"_s);
+}
+
+const ReportItem *itemWithText(const ReportBand *band, const QString &text)
+{
+    if (!band)
+        return nullptr;
+    const auto found = std::find_if(band->items.begin(), band->items.end(),
+                                    [&](const ReportItem &item) { return item.text == text; });
+    return found == band->items.end() ? nullptr : &*found;
+}
+
+// The top-left corner (mm from the page's corner) of the first word `word` on page 1 of a PDF.
+QPointF printedAt(const QString &pdf, const QString &word)
+{
+    const QString html = QString::fromUtf8(runTool(u"pdftotext"_s, {u"-bbox"_s, u"-l"_s, u"1"_s, pdf, u"-"_s}));
+    const QRegularExpression box(uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>)re"_s + word + u"</word>"_s);
+    const QRegularExpressionMatch m = box.match(html);
+    if (!m.hasMatch())
+        return QPointF(-1, -1);
+    constexpr double mmPerPoint = 25.4 / 72;
+    return QPointF(m.captured(1).toDouble() * mmPerPoint, m.captured(2).toDouble() * mmPerPoint);
 }
 
 } // namespace
@@ -78,7 +123,7 @@ TEST(ReportDesigner, PaletteFieldListKeyboardAndBandsEditTheTemplate)
     ReportDesigner d(tpl, fileName, data);
     d.show();
 
-    d.scene()->setCurrentBand(BandType::Summary);
+    d.scene()->chooseBand(BandType::Summary);
     trigger(&d, "addText");
     ReportBand *summary = tpl.band(BandType::Summary);
     ASSERT_EQ(summary->items.size(), 3);
@@ -159,13 +204,14 @@ namespace {
 // A designer on the list fixture, shown, with the page view focused.
 struct ShownDesigner {
     ScriptedInteraction ui;
-    ReportTemplate tpl = listTemplate();
+    ReportTemplate tpl;
     QString fileName;
-    ReportDataSet data = customers(2);
+    ReportDataSet data;
     ReportDesigner d{tpl, fileName, data};
     QGraphicsView *view = nullptr;
 
-    ShownDesigner()
+    explicit ShownDesigner(ReportTemplate shown = listTemplate(), ReportDataSet rows = customers(2))
+        : tpl(std::move(shown)), data(std::move(rows))
     {
         d.resize(1200, 800);
         d.show();
@@ -173,6 +219,19 @@ struct ShownDesigner {
         view = d.findChild<QGraphicsView *>(u"page"_s);
         view->setFocus();
     }
+    // The viewport's point at `mm` within `band`.
+    QPoint at(const BandRef &band, QPointF mm) const
+    {
+        return view->mapFromScene(mm + QPointF(0, d.scene()->bandTop(band)));
+    }
+    void drag(QPoint from, QPoint to) const
+    {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(4, 4));
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    }
+    void click(QPoint point) const { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point); }
     void key(int key, Qt::KeyboardModifiers modifiers = {})
     {
         // Shortcuts reach the active window only; a dialog that was shown may have kept that.
@@ -441,6 +500,7 @@ TEST(ReportDesigner, GroupsAreAddedEditedNestedAndRemovedAsUndoableEdits)
         QTest::keyClick(editor->textEdit(), Qt::Key_Return);
     });
     auto *condition = s.d.findChild<QLineEdit *>(u"groupCondition"_s);
+    s.ui.expectMessage(MessageAnswer::No); // keep the header as it is
     QTest::mouseClick(condition->findChild<QToolButton *>(u"expressionButton"_s), Qt::LeftButton);
     EXPECT_EQ(s.tpl.groups[1].condition, u"LOWER(Report.\"name\")"_s);
     typeInto("groupCondition", u"UPPER(Report.\"name\")"_s);
@@ -646,4 +706,245 @@ TEST(ReportDesigner, NewItemsGoBesideTheBandsItemsWhileThePageHasRoom)
         lefts << tpl.band(BandType::MasterData)->items.last().rect.left();
     }
     EXPECT_EQ(lefts, (QList<double>{0, 41, 82, 123, 0}));
+}
+
+// An item dragged into another band belongs to it: the file, the panel, the page and the print
+// all put it where it was dropped, relative to that band.
+TEST(ReportDesigner, AnItemDraggedIntoAnotherBandPrintsWhereItWasDropped)
+{
+    const struct {
+        BandType type;
+        int group;
+        const char *marker;
+    } targets[] = {{BandType::ReportTitle, -1, "Tref"}, {BandType::PageHeader, -1, "Href"},
+                   {BandType::GroupHeader, 0, "GHref"}, {BandType::GroupFooter, 0, "GFref"},
+                   {BandType::Summary, -1, "Sref"},     {BandType::PageFooter, -1, "Fref"}};
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.marker);
+        const ProjectFolder folder;
+        ShownDesigner shown(everyBandTemplate(), customers(3));
+        const BandRef band(target.type, target.group);
+        // Grabbed 2 mm into the item, dropped with its corner at (80, 3) in the target band.
+        shown.drag(shown.at(BandType::MasterData, {62, 3}), shown.at(band, {82, 5}));
+        const ReportItem *moved = itemWithText(shown.tpl.bandAt(band), u"MOVE"_s);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->rect, QRectF(80, 3, 30, 5));
+        EXPECT_FALSE(itemWithText(shown.tpl.band(BandType::MasterData), u"MOVE"_s));
+        EXPECT_EQ(static_cast<QDoubleSpinBox *>(shown.d.propertyEditor(u"y"_s))->value(), 3);
+        QGraphicsItem *drawn = shown.view->scene()->selectedItems().value(0);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->pos(), QPointF(80, shown.d.scene()->bandTop(band) + 3));
+        EXPECT_EQ(shown.d.scene()->currentBand(), band);
+
+        shown.fileName = folder.file(u"bands.trp"_s);
+        ASSERT_TRUE(shown.d.save());
+        const ReportTemplate reloaded = ReportTemplate::load(shown.fileName);
+        ASSERT_TRUE(itemWithText(reloaded.bandAt(band), u"MOVE"_s));
+        EXPECT_EQ(itemWithText(reloaded.bandAt(band), u"MOVE"_s)->rect, moved->rect);
+        exportPdf(prepareReport(reloaded, shown.data), folder.file(u"out.pdf"_s));
+        const QPointF offset = printedAt(folder.file(u"out.pdf"_s), u"MOVE"_s)
+                               - printedAt(folder.file(u"out.pdf"_s), QString::fromUtf8(target.marker));
+        EXPECT_NEAR(offset.x(), 80, 0.3);
+        EXPECT_NEAR(offset.y(), 3, 0.3);
+    }
+}
+
+// Keyboard moves cross band edges too, and dragging within the band keeps the item there.
+TEST(ReportDesigner, ArrowsAndDragsWithinABandKeepItemsInTheBandUnderTheirTopEdge)
+{
+    ShownDesigner shown(everyBandTemplate(), customers(3));
+    shown.drag(shown.at(BandType::MasterData, {62, 3}), shown.at(BandType::MasterData, {72, 4}));
+    EXPECT_EQ(itemWithText(shown.tpl.band(BandType::MasterData), u"MOVE"_s)->rect, QRectF(70, 2, 30, 5));
+    for (int i = 0; i < 6; ++i) // from y 2 of an 8 mm band: the sixth step crosses its lower edge
+        QTest::keyClick(shown.view->viewport(), Qt::Key_Down);
+    const ReportItem *moved = itemWithText(shown.tpl.bandAt({BandType::GroupFooter, 0}), u"MOVE"_s);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->rect.topLeft(), QPointF(70, 0));
+    QTest::keyClick(shown.view->viewport(), Qt::Key_Down); // the item keeps the focus: on it goes
+    EXPECT_EQ(itemWithText(shown.tpl.bandAt({BandType::GroupFooter, 0}), u"MOVE"_s)->rect.topLeft(), QPointF(70, 1));
+    trigger(&shown.d, "undo");
+    trigger(&shown.d, "undo");
+    EXPECT_TRUE(itemWithText(shown.tpl.band(BandType::MasterData), u"MOVE"_s));
+}
+
+// Clicking a band's background, or choosing it in the band list, chooses it: it is framed on the
+// page, and new items go there, at the point clicked.
+TEST(ReportDesigner, ClickingABandOrChoosingItInTheListIsWhereNewItemsGo)
+{
+    ShownDesigner shown(everyBandTemplate(), customers(3));
+    DesignScene *scene = shown.d.scene();
+    auto *bands = shown.d.findChild<QComboBox *>(u"bandType"_s);
+    shown.click(shown.at(BandType::MasterData, {62, 3})); // an item: its band
+    shown.click(shown.at(BandType::Summary, {40.2, 4.4}));
+    EXPECT_TRUE(scene->selectedItems().isEmpty());
+    EXPECT_EQ(scene->currentBand(), BandRef(BandType::Summary));
+    EXPECT_EQ(bands->currentText(), u"Summary"_s);
+    // The chosen band's frame is drawn in its own colour.
+    const QImage shot = shown.view->viewport()->grab().toImage();
+    const QPoint frame = shown.at(BandType::Summary, {100, 0});
+    bool framed = false;
+    for (int y = frame.y() - 2; y <= frame.y() + 2; ++y)
+        framed = framed || shot.pixelColor(frame.x(), y) == QColor(0, 90, 220);
+    EXPECT_TRUE(framed);
+    trigger(&shown.d, "addText");
+    EXPECT_EQ(shown.tpl.band(BandType::Summary)->items.last().rect.topLeft(), QPointF(40, 4));
+    trigger(&shown.d, "addLine"); // the click is used: beside the band's items
+    EXPECT_EQ(shown.tpl.band(BandType::Summary)->items.last().rect.topLeft(), QPointF(81, 0));
+
+    bands->setCurrentIndex(bands->findText(u"Page header"_s));
+    EXPECT_EQ(scene->currentBand(), BandRef(BandType::PageHeader));
+    trigger(&shown.d, "addRectangle");
+    EXPECT_EQ(shown.tpl.band(BandType::PageHeader)->items.size(), 2);
+    EXPECT_EQ(bands->currentText(), u"Page header"_s);
+}
+
+// Renaming a group renames it in every aggregate that names it, whatever the case, and a new
+// "Group on" is offered to the header that showed the old value; each is one step to undo.
+TEST(ReportDesigner, AGroupsNewNameAndValueReachItsAggregatesAndItsHeader)
+{
+    ReportTemplate t = regionsTemplate();
+    QString &cityHeader = t.groups[1].header->items[0].text;
+    cityHeader = u"[Report.\"city\"]: [COUNT(Report.\"name\", \"CITY\")] of [SUM(Report.\"balance\", 'region')]"_s;
+    t.band(BandType::MasterData)->items[0].printIf = u"COUNT(Report.\"name\", \"city\") > 0"_s;
+    ReportBand &summary = t.addBand(BandType::Summary);
+    summary.items << t.band(BandType::MasterData)->items[1];
+    summary.items[0].text = u"\"city\": [MAX(Report.\"balance\", \"city\")]"_s;
+    ShownDesigner s(t, regionCustomers(2));
+    auto typeInto = [&](const char *name, const QString &text) {
+        auto *edit = s.d.findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const QByteArray before = s.tpl.toXml();
+    s.d.groupList()->setCurrentRow(1);
+
+    typeInto("groupName", u"town"_s);
+    EXPECT_EQ(s.tpl.groups[1].name, u"town"_s);
+    EXPECT_EQ(s.tpl.groups[1].header->items[0].text,
+              u"[Report.\"city\"]: [COUNT(Report.\"name\", \"town\")] of [SUM(Report.\"balance\", 'region')]"_s);
+    EXPECT_EQ(s.tpl.band(BandType::MasterData)->items[0].printIf, u"COUNT(Report.\"name\", \"town\") > 0"_s);
+    EXPECT_EQ(s.tpl.band(BandType::Summary)->items[0].text, u"\"city\": [MAX(Report.\"balance\", \"town\")]"_s);
+    EXPECT_NO_THROW(prepareReport(s.tpl, s.data, std::nullopt, fixedNow));
+    trigger(&s.d, "undo");
+    EXPECT_EQ(s.tpl.toXml(), before);
+
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+        s.ui.expectMessage(answer);
+        typeInto("groupCondition", u"Report.\"name\""_s);
+        ASSERT_FALSE(s.ui.messages().empty());
+        EXPECT_TRUE(s.ui.messages().back().text.contains(u"[Report.\"city\"]"_s));
+        EXPECT_EQ(s.tpl.groups[1].condition, u"Report.\"name\""_s);
+        EXPECT_EQ(s.tpl.groups[1].header->items[0].text.startsWith(u"[Report.\"name\"]:"_s),
+                  answer == MessageAnswer::Yes);
+        trigger(&s.d, "undo");
+        EXPECT_EQ(s.tpl.toXml(), before);
+    }
+}
+
+// On a small screen the page gets the room first: the panels keep their least widths (which fit
+// their buttons) and make way when hidden from the View menu; on a larger one the page fits.
+TEST(ReportDesigner, ThePageGetsTheRoomFirstAndThePanelsCanBeHidden)
+{
+    for (const QSize window : {QSize(1024, 768), QSize(1280, 1024)}) {
+        ScriptedInteraction ui;
+        ReportTemplate tpl; // A4
+        QString fileName;
+        const ReportDataSet data = customers(2);
+        ReportDesigner d(tpl, fileName, data);
+        d.resize(window);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto *view = d.findChild<QGraphicsView *>(u"page"_s);
+        auto *side = d.findChild<QWidget *>(u"sidePanel"_s);
+        auto *properties = d.findChild<QWidget *>(u"properties"_s);
+        const int page = int(d.scene()->sceneRect().width() * view->transform().m11());
+        if (window.width() == 1024) {
+            EXPECT_EQ(side->width(), side->minimumWidth());
+            EXPECT_EQ(properties->width(), properties->minimumWidth());
+            EXPECT_GE(view->viewport()->width(), 500);
+        } else {
+            EXPECT_GE(view->viewport()->width(), page);
+        }
+        EXPECT_LE(side->minimumWidth(), 300);
+        EXPECT_LE(properties->minimumWidth(), 300);
+        for (auto *button : side->findChildren<QPushButton *>()) {
+            const QRect r(button->mapTo(side, QPoint(0, 0)), button->size());
+            EXPECT_LE(r.right(), side->width()) << button->objectName().toStdString();
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        }
+        const int before = view->width();
+        trigger(&d, "showSidePanel");
+        trigger(&d, "showProperties");
+        QTest::qWait(20);
+        EXPECT_FALSE(side->isVisible());
+        EXPECT_GE(view->width(), before + side->minimumWidth() + properties->minimumWidth());
+        trigger(&d, "showSidePanel");
+        QTest::qWait(20);
+        EXPECT_TRUE(side->isVisible());
+        EXPECT_GE(side->width(), side->minimumWidth());
+    }
+}
+
+// A designer opened before any query ran previews its detail rows on the project's connection,
+// reading only; the detail query and the variables are edited in the side panel, each checked
+// when typing ends like a condition.
+TEST(ReportDesigner, TheDetailQueryAndVariablesAreEditedAndPreviewedOnTheProjectsConnection)
+{
+    ScriptedInteraction ui;
+    SqlConnection db;
+    db.setDatabase(u":memory:"_s);
+    db.open();
+    db.execute(u"CREATE TABLE lines (id_customer INTEGER, product TEXT)"_s);
+    db.execute(u"INSERT INTO lines VALUES (1, 'Tea'), (1, 'Milk'), (2, 'Bread')"_s);
+    ReportEngine engine;
+    engine.setDataSet(customers(2)); // read without a connection
+    engine.setConnection(&db);
+    engine.setReportTemplate(listTemplate());
+    ui.expectModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<ReportDesigner *>(dialog);
+        const ReportTemplate &tpl = engine.reportTemplate();
+        auto typeInto = [&](const char *name, const QString &text) {
+            auto *edit = d->findChild<QLineEdit *>(QString::fromLatin1(name));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        // Refused with the database's word: a column the table lacks, and any writing.
+        for (const QString &bad : {u"SELECT nope FROM lines"_s, u"DELETE FROM lines"_s}) {
+            ui.expectMessage();
+            typeInto("detailQuery", bad);
+            EXPECT_FALSE(tpl.detail) << bad.toStdString();
+            EXPECT_TRUE(ui.messages().back().text.startsWith(u"The detail query fails"_s));
+        }
+        typeInto("detailName", u"Lines"_s); // kept for the detail the query makes
+        typeInto("detailQuery", u"SELECT product FROM lines WHERE id_customer = :id ORDER BY product"_s);
+        ASSERT_TRUE(tpl.detail);
+        EXPECT_EQ(tpl.detail->name, u"Lines"_s);
+
+        QTest::mouseClick(d->findChild<QPushButton *>(u"addVariable"_s), Qt::LeftButton);
+        ASSERT_EQ(tpl.variables.size(), 1);
+        ui.expectMessage();
+        typeInto("variableExpression", u"SUBSTR(1)"_s);
+        EXPECT_EQ(tpl.variables[0].expression, u"0"_s);
+        typeInto("variableExpression", u"Report.\"balance\" * 2"_s);
+        typeInto("variableName", u"twice"_s);
+        EXPECT_EQ(tpl.variables[0].name, u"twice"_s);
+        EXPECT_EQ(tpl.variables[0].expression, u"Report.\"balance\" * 2"_s);
+
+        d->scene()->chooseBand(BandType::DetailData);
+        d->addItem(ItemKind::Text, u"[Lines.\"product\"] [twice]"_s);
+        ui.expectModal([](QDialog *shown) {
+            const PreparedReport &r = qobject_cast<ReportPreview *>(shown)->report();
+            EXPECT_EQ(textsOf(r.pages[0], BandType::DetailData), (QStringList{u"Milk 3"_s, u"Tea 3"_s, u"Bread 6"_s}));
+        });
+        trigger(d, "preview");
+        trigger(d, "undo"); // the text
+        trigger(d, "undo"); // the name
+        EXPECT_EQ(tpl.variables[0].name, u"value"_s);
+    });
+    engine.designReport();
+    EXPECT_EQ(db.query(u"SELECT COUNT(*) FROM lines"_s).value(0).toInt(), 3);
 }

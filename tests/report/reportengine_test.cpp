@@ -9,17 +9,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace tarvo::test;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -73,8 +76,8 @@ TEST(ReportEngine, FieldsTheQueryLacksAreNamedBeforeThePreviewOpens)
         engine.showReport();
         FAIL() << "no error";
     } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains(u"data set \"Report\" has no field \"balance\""_s)) << e.what();
-        EXPECT_TRUE(e.message().contains(u"list.trp"_s)) << e.what();
+        EXPECT_TRUE(e.message().endsWith(u"list.trp\", line 17: data set \"Report\" has no field \"balance\""_s))
+            << e.what();
     }
 }
 
@@ -193,4 +196,73 @@ TEST(ReportPreview, EveryCommandFitsA1024PixelWideWindowAndThePageStartsAtItsTop
     ASSERT_TRUE(view);
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
     EXPECT_EQ(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->minimum());
+}
+
+// Maximising the window, fitting the page to the width and laying out many pages all happen
+// after the preview is first shown; none of them may take the view away from the report's start.
+TEST(ReportPreview, OpensAtTheTopLeftOfTheFirstPageWhateverItsLength)
+{
+    for (const int rows : {40, 8000}) { // 3 and about 500 pages
+        ReportEngine engine = listEngine(rows);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ScriptedInteraction ui;
+            ui.expectModal([&](QDialog *dialog) {
+                auto *preview = qobject_cast<ReportPreview *>(dialog);
+                ASSERT_TRUE(preview && QTest::qWaitForWindowExposed(preview));
+                QTest::qWait(attempt * 100);
+                auto *view = preview->view()->findChild<QGraphicsView *>();
+                ASSERT_TRUE(view);
+                EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum()) << rows;
+                EXPECT_EQ(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->minimum()) << rows;
+                EXPECT_EQ(preview->currentPage(), 1);
+                // The paper's top edge and the title's dark text are near the top of the view.
+                const QImage shot = view->viewport()->grab().toImage();
+                int paper = -1, ink = -1;
+                for (int y = 0; y < shot.height() && ink < 0; ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (paper < 0 && c == Qt::white)
+                            paper = y;
+                        if (paper >= 0 && c.lightness() < 80) {
+                            ink = y;
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(paper >= 0 && paper < shot.height() / 10) << rows << " paper at " << paper;
+                EXPECT_TRUE(ink > paper && ink < paper + shot.width() / 8) << rows << " title at " << ink;
+            });
+            engine.showReport();
+        }
+    }
+}
+
+// Printing shows the pages sent; Cancel stops before the next page, the pages sent print, and
+// the preview says how many those are.
+TEST(ReportPreview, PrintingShowsThePagesSentAndCancelStopsBetweenPages)
+{
+    ScriptedInteraction ui;
+    const ProjectFolder folder;
+    ReportEngine engine = listEngine(100);
+    int pages = 0;
+    ui.expectModal([&](QDialog *dialog) {
+        auto *preview = qobject_cast<ReportPreview *>(dialog);
+        pages = int(preview->report().pages.size());
+        ui.expectPrintDialog([&](QPrinter &printer) {
+            printer.setOutputFileName(folder.file(u"printed.pdf"_s));
+            return true;
+        });
+        ui.showProgressAfter(0ms, [](qint64 sent) { return sent < 2; });
+        ui.expectMessage();
+        trigger(preview, "print");
+    });
+    engine.showReport();
+    ASSERT_GT(pages, 3);
+    ASSERT_EQ(ui.progressWindows().size(), 1u);
+    EXPECT_EQ(ui.progressWindows().front().total, pages);
+    EXPECT_TRUE(ui.progressWindows().front().label.contains(u"of %1"_s.arg(pages)));
+    EXPECT_TRUE(ui.progressWindows().front().closed);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages().front().text.startsWith(u"Printing was cancelled after 2 of %1 pages"_s.arg(pages)));
+    EXPECT_EQ(pdfPages(folder.file(u"printed.pdf"_s)), 2);
 }

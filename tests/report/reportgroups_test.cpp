@@ -208,7 +208,7 @@ TEST(ReportGroups, BadTemplatesNameTheTemplateLineAndItem)
          "line 4: \"nobody = 1\" names something the report lacks"},
         {"<masterData>\n<text>[SUM(1, \"region\")]</text></masterData>", "line 4: no group is named \"region\""},
         {"<variable name=\"a\" expression=\"b + 1\"/>\n<variable name=\"b\" expression=\"a * 2\"/>",
-         "the variables a -> b -> a refer to each other in a cycle"},
+         "line 4: the variables a -> b -> a refer to each other in a cycle"},
         {"<group name=\"g\" condition='Report.\"ctiy\"'/>",
          "line 3: group \"g\" is on the field \"ctiy\" that data set \"Report\" lacks"},
         {"<detail name=\"Lines\" sql=\"SELECT 1\"/>\n<masterData/>",
@@ -217,12 +217,16 @@ TEST(ReportGroups, BadTemplatesNameTheTemplateLineAndItem)
          "has no field \"nope\" for the parameter :nope"},
         // found while reading the file
         {"<groupHeader/>", "line 3: unknown element <groupHeader>"},
-        {"<group name=\"g\" condition=\"1\"><masterData/></group>", "unknown element <masterData> in <group>"},
-        {"<group condition=\"1\"/>", "<group> needs the attribute name"},
+        {"<group condition=\"1\"/>", "line 3: <group> needs the attribute name"},
         {"<masterData>\n<text format=\"money\">x</text></masterData>", "line 4: unknown format \"money\""},
         {"<pageHeader columns=\"2\"/>", "line 3: columns is a whole number of <masterData>"},
         {"<masterData columns=\"2.5\"/>", "line 3: columns is a whole number of <masterData>"},
-        {"<masterData columns=\"0\"/>", "attribute columns=\"0\" of <masterData> is not a number from 1 to 100"},
+        {"<masterData columns=\"0\"/>",
+         "line 3: attribute columns=\"0\" of <masterData> is not a number from 1 to 100"},
+        {"<masterData>\n<text x=\"1\" colour=\"red\"/></masterData>",
+         "line 4: attribute colour=\"red\" of <text> is not a colour #RRGGBB"},
+        {"<masterData>\n<text></masterData>", "Report template \"test.trp\", line 4, column 19: not valid XML"},
+        {"<group name=\"g\" condition=\"1\"><masterData/></group>", "line 3: unknown element <masterData> in <group>"},
     };
     for (const auto &tc : cases) {
         try {
@@ -267,4 +271,36 @@ TEST(ReportGroups, AMultiColumnBandPutsRowsSideBySideAcrossThePageLikeLabels)
     EXPECT_GT(labelsTop, 20); // below the grown "E E ..." label, not at 20
     const ReportTemplate reread = ReportTemplate::fromXml(tpl.toXml(), u"again.trp"_s);
     EXPECT_EQ(reread.band(BandType::MasterData)->columns, 3);
+}
+
+// Whatever the room left on a page, a group header never ends it: the region and city headers
+// move on with the first row, or with the whole city when it is kept together, or when a city
+// starts a new page.
+TEST(ReportGroups, AGroupHeaderNeverEndsAPageNestedHeadersMoveWithTheirFirstRow)
+{
+    const struct {
+        const char *name;
+        bool keepCity, newPageCity;
+    } cases[] = {{"plain", false, false}, {"city kept together", true, false}, {"city on a new page", false, true}};
+    for (const auto &c : cases) {
+        // Title heights from 0 to 40 mm shift every break across the room of one row and header.
+        for (int title = 0; title <= 40; title += 2) {
+            ReportTemplate t = regionsTemplate();
+            t.band(BandType::ReportTitle)->height = title;
+            t.groups[1].keepTogether = c.keepCity;
+            t.groups[1].newPage = c.newPageCity;
+            const PreparedReport r = prepareReport(t, regionCustomers(4), std::nullopt, fixedNow);
+            for (qsizetype p = 0; p + 1 < r.pages.size(); ++p) {
+                const PreparedItem *last = nullptr;
+                for (const PreparedItem &item : r.pages[p].items) {
+                    if (item.band != BandType::PageFooter && (!last || item.rect.top() >= last->rect.top()))
+                        last = &item;
+                }
+                ASSERT_TRUE(last);
+                EXPECT_NE(last->band, BandType::GroupHeader)
+                    << c.name << ", title " << title << ": page " << p + 1 << " ends with " << last->text.toStdString();
+            }
+            EXPECT_TRUE(textsOf(r.pages.last(), BandType::MasterData).contains(u"Customer 4.3.6"_s));
+        }
+    }
 }

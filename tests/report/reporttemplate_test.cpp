@@ -104,7 +104,11 @@ TEST(ReportTemplate, BadTemplatesNameTheProblem)
             ReportTemplate::fromXml(tc.xml, u"bad.trp"_s);
             ADD_FAILURE() << "accepted: " << tc.xml;
         } catch (const ParseError &e) {
-            EXPECT_TRUE(e.message().startsWith(u"Report template \"bad.trp\": "_s)) << e.what();
+            // Every problem but an empty file names the line where it is.
+            const bool whole = QByteArray(tc.problem) == "the file is empty";
+            EXPECT_TRUE(e.message().startsWith(whole ? u"Report template \"bad.trp\": "_s
+                                                     : u"Report template \"bad.trp\", line 1"_s))
+                << e.what();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(tc.problem))) << e.what();
         }
     }
@@ -148,7 +152,12 @@ TEST(ReportTemplate, ListsFieldsTheDataSetLacks)
     photo.field = u"photo"_s;
     t.band(BandType::MasterData)->items << photo;
     const ReportDataSet data({u"NAME"_s}, {});
-    EXPECT_EQ(t.missingFields(data), (QStringList{u"balance"_s, u"photo"_s}));
+    // Each with the line of its first use; an item made in the designer has none.
+    EXPECT_EQ(t.missingFields(data), (QList<NameUse>{{u"balance"_s, 17}, {u"photo"_s, 0}}));
+    EXPECT_EQ(t.missingFieldsProblem(data),
+              QStringLiteral("Report template \"%1\", line 17: data set \"Report\" has no field \"balance\"\n"
+                             "Report template \"%1\": data set \"Report\" has no field \"photo\"")
+                  .arg(t.sourceName));
 }
 
 TEST(ReportTemplate, TableLayoutPrintsEveryColumn)
