@@ -192,6 +192,8 @@ TEST_P(BadInputE2e, AwkwardTextsAreStoredAndShownBackByTheCaseRules)
 
 TEST_P(BadInputE2e, SaveWaitsForAnotherWriterThatHoldsTheDatabaseBriefly)
 {
+    if (GetParam() == test::Engine::Server)
+        GTEST_SKIP() << "a server makes a save wait only for the record or counter it needs (engines, other users)";
     SqlConnection other;
     other.setDatabase(app.database());
     other.open();

@@ -409,10 +409,11 @@ TEST_P(RecordsE2e, RecordIdsBeyond32BitsTravelWhole)
     EXPECT_EQ(data.text(0, 0), u"Ada L."_s);
 
     E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).setDbItemID(ada);
+    app.ui.expectMessage(MessageAnswer::Yes); // her order goes with her
     E2eApp::click(u"frmMain"_s, u"bDeleteQuietly"_s);
     EXPECT_TRUE(app.rows(adaRow).isEmpty());
     EXPECT_EQ(app.rows(QStringLiteral("SELECT name FROM customers")), QStringList({u"Bob"_s}));
-    EXPECT_TRUE(app.ui.messages().empty());
+    EXPECT_EQ(app.ui.messages().size(), 1u);
 }
 
 TARVO_BOTH_ENGINES(RecordsE2e);
