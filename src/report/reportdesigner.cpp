@@ -241,8 +241,11 @@ void ReportDesigner::showEvent(QShowEvent *event)
 ReportDesigner::~ReportDesigner()
 {
     // The children outlive this part of the object: the scene, clearing its items, would report
-    // a selection change to a designer that is no longer one.
+    // a selection change to a designer that is no longer one, and a field losing the focus as the
+    // window goes would report its edit through a handler that calls this designer.
     disconnectChildren(this);
+    for (QObject *child : findChildren<QObject *>())
+        child->blockSignals(true);
 }
 
 QAction *ReportDesigner::command(const QString &name, const QString &text, const QKeySequence &key,
