@@ -1,6 +1,7 @@
 // The result grid's search fill against its floor: the same statement stepped with the SQLite C
 // API alone, reading every column as text. Also the memory held per cell of a large fill.
 #include "controls/gridmodel.h"
+#include "controls/gridsort.h"
 #include "support/itemgrid.h"
 #include "support/sqlitefloor.h"
 
@@ -107,5 +108,29 @@ void BM_BytesPerCell(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BytesPerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A click on a title of a grid of a million rows: their order by that column (texts in the
+// user's language, numbers as numbers) and the model rebuilt in it. The target is absolute: a
+// second. Argument: the column (0 a text, 1 a number).
+void BM_GridSortMillionRows(benchmark::State &state)
+{
+    constexpr int rows = 1000000;
+    const int column = int(state.range(0));
+    PackedCells cells;
+    for (int r = 0; r < rows; ++r) {
+        const int shuffled = int((qint64(r) * 7919) % rows);
+        cells.append(QStringLiteral("Name %1").arg(shuffled, 6, 10, QLatin1Char('0')));
+        cells.append(QString::number(shuffled % 5000));
+    }
+    GridModel model(2, 1);
+    model.fill(2, rows, std::move(cells));
+    model.setColumnKinds({CellKind::Text, CellKind::Number});
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        model.reorderRows(sortedRows(model, column, order));
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+}
+BENCHMARK(BM_GridSortMillionRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

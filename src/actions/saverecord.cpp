@@ -179,8 +179,11 @@ Contribution contribution(QObject &control, Mode mode, const FormBase &form, Sql
             [&](TdbMemo &memo) { result = textContribution(memo.dbTable(), memo.dbField(), memo.text(), mode); },
             [&](TdbEditCount &counter) {
                 // A new row gets the number current at save time, not the one shown when the form opened.
-                if (mode == Mode::Insert)
+                // On a server the table's counter stays locked until the save's transaction ends.
+                if (mode == Mode::Insert) {
+                    connection.lockRecordCounter(counter.dbTable());
                     counter.setText(QString::number(GetNextRecordCount(connection, counter.dbTable())));
+                }
                 result = {{QStringLiteral("record_count"), SqlStatement().numberOrText(counter.text())}};
             },
             [&](TdbCheckBox &box) { result = checkBoxContribution(box); },

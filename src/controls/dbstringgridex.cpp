@@ -3,6 +3,7 @@
 #include "controls/dbbutton.h"
 #include "controls/form.h"
 #include "controls/gridmodel.h"
+#include "controls/gridsort.h"
 #include "controls/sharedresources.h"
 #include "platform/errorhandler.h"
 #include "platform/errors.h"
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <qdrawutil.h>
 
 namespace tarvo {
@@ -49,13 +52,30 @@ protected:
         } else {
             qDrawShadePanel(painter, rect, pal, false, 1, &pal.brush(QPalette::Button));
         }
+        QRect textRect = rect.adjusted(3, 0, -3, 0);
+        if (isSortIndicatorShown() && sortIndicatorSection() == section)
+            textRect.setRight(drawSortArrow(painter, rect) - 2);
         painter->setPen(pal.color(QPalette::ButtonText));
-        painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                           model()->headerData(section, orientation()).toString());
         painter->restore();
     }
 
 private:
+    // The style's own sort arrow at the right end of the title; returns where the arrow starts.
+    int drawSortArrow(QPainter *painter, const QRect &rect) const
+    {
+        const int size = qMin(rect.height(), 12);
+        QStyleOptionHeader arrow;
+        arrow.initFrom(this);
+        arrow.rect = QRect(rect.right() - size - 3, rect.center().y() - size / 2, size, size);
+        // Qt's own header draws ascending as SortDown; the styles expect that.
+        arrow.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                         : QStyleOptionHeader::SortUp;
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        return arrow.rect.left();
+    }
+
     TdbStringGridEx *m_grid;
 };
 } // namespace
@@ -80,6 +100,9 @@ TdbStringGridEx::TdbStringGridEx(QWidget *parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->viewport()->installEventFilter(this);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { guarded([&] { sortByClickedTitle(column); }); });
 
     // A model reset drops the header's section sizes; the user's widths stay per position.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_restoringWidths = true; });
@@ -229,6 +252,43 @@ void TdbStringGridEx::restoreColumnWidths()
         horizontalHeader()->resizeSection(c, m_colWidths.value(c, -1) >= 0 ? m_colWidths.at(c)
                                                                            : horizontalHeader()->defaultSectionSize());
     m_restoringWidths = false;
+}
+
+void TdbStringGridEx::sortByClickedTitle(int column)
+{
+    if (m_titleClickWithCtrl)
+        return;
+    const bool again = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder;
+    sortRowsBy(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TdbStringGridEx::sortRowsBy(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    horizontalHeader()->setSortIndicator(column, order);
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    applyChosenSort();
+}
+
+// The rows, their ids and the current row move together: the record that was current stays so.
+void TdbStringGridEx::applyChosenSort()
+{
+    if (m_sortColumn < 0 || m_sortColumn >= colCount() || m_model->dataRows() < 2)
+        return;
+    const QList<int> order = sortedRows(*m_model, m_sortColumn, m_sortOrder);
+    const int current = row() - 1;
+    const int column = qMax(currentIndex().column(), 0);
+    m_model->reorderRows(order);
+    if (FListId.size() == order.size()) {
+        QStringList ids;
+        ids.reserve(order.size());
+        for (const int from : order)
+            ids.append(FListId.at(from));
+        FListId = std::move(ids);
+    }
+    if (current >= 0)
+        setCurrentIndex(m_model->index(int(order.indexOf(current)), column));
 }
 
 // A model reset forgets the current row; the grid keeps it, as far as the rows reach.
@@ -398,7 +458,8 @@ bool TdbStringGridEx::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->modifiers() & Qt::ControlModifier) {
+        m_titleClickWithCtrl = mouse->modifiers() & Qt::ControlModifier;
+        if (m_titleClickWithCtrl) {
             const int column = horizontalHeader()->logicalIndexAt(mouse->position().toPoint());
             if (column >= 0)
                 guarded([&] { interaction().setClipboardText(m_model->title(column)); });

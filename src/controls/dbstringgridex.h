@@ -110,6 +110,11 @@ public:
     QString allRowsText() const;
 
     GridModel *gridModel() const { return m_model; }
+    // The column the user sorted the rows by with a click on its title (-1: the search's order),
+    // kept for later fills until the user clicks again.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void sortRowsBy(int column, Qt::SortOrder order);
     QMenu *popupMenu() const { return FPopupMenu; }
 
 protected:
@@ -127,6 +132,8 @@ private:
     void setTitles(const QStringList &titles);
     void keepCurrentRowAcross(const std::function<void()> &change);
     void restoreColumnWidths();
+    void sortByClickedTitle(int column);
+    void applyChosenSort();
 
     QStringList FListId;
     QString FGeneralTable;
@@ -147,6 +154,9 @@ private:
     TGridDrawingStyle m_drawingStyle = gdsGradient;
     QList<int> m_colWidths; // per column position; survives fills and column count changes
     bool m_restoringWidths = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_titleClickWithCtrl = false; // Ctrl+click copies a title and leaves the order alone
     SqlStatement m_lastSearch;
     void runLastSearch();
 

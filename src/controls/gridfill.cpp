@@ -17,23 +17,26 @@ namespace tarvo {
 
 namespace {
 
-enum class ColumnKind { Text, Number, Date, Time, DateTime, Boolean };
-
-QList<ColumnKind> columnKinds(const QString &listFields)
+QList<CellKind> columnKinds(const QString &listFields)
 {
-    static const QHash<QString, ColumnKind> byType = {
-        {QStringLiteral("DATE"), ColumnKind::Date},         {QStringLiteral("TIME"), ColumnKind::Time},
-        {QStringLiteral("DATETIME"), ColumnKind::DateTime}, {QStringLiteral("BOOLEAN"), ColumnKind::Boolean},
-        {QStringLiteral("INTEGER"), ColumnKind::Number},    {QStringLiteral("REAL"), ColumnKind::Number},
+    static const QHash<QString, CellKind> byType = {
+        {QStringLiteral("DATE"), CellKind::Date},         {QStringLiteral("TIME"), CellKind::Time},
+        {QStringLiteral("DATETIME"), CellKind::DateTime}, {QStringLiteral("BOOLEAN"), CellKind::Boolean},
+        {QStringLiteral("INTEGER"), CellKind::Number},    {QStringLiteral("REAL"), CellKind::Number},
     };
-    QList<ColumnKind> kinds;
+    QList<CellKind> kinds;
     for (const QString &item : listFields.split(QLatin1Char(','))) {
         const int dot = item.indexOf(QLatin1Char('.'));
         const QString table = dot >= 0 ? item.left(dot) : QString();
         const QString field = item.mid(dot + 1);
-        kinds << byType.value(GetCatalogueFieldType(table, field), ColumnKind::Text);
+        kinds << byType.value(GetCatalogueFieldType(table, field), CellKind::Text);
     }
     return kinds;
+}
+
+bool isMoment(CellKind kind)
+{
+    return kind == CellKind::Date || kind == CellKind::Time || kind == CellKind::DateTime;
 }
 
 // A shown text as the grid displays it. ASCII texts are Latin and keep their case, so they go
@@ -48,49 +51,62 @@ void appendText(PackedCells &cells, const SqlQuery &query, int column)
 }
 
 // Reads the cells of one row straight from the statement: allocating a QString per cell cost
-// as much as SQLite's own stepping.
+// as much as SQLite's own stepping. Dates, times and moments also give their sort keys, since
+// their shown form (two-digit years among them) cannot be read back in order.
 class CellFormatter {
 public:
-    void append(PackedCells &cells, ColumnKind kind, const SqlQuery &query, int column) const
+    void append(PackedCells &cells, QList<double> &momentKeys, CellKind kind, const SqlQuery &query, int column) const
     {
         switch (kind) {
-        case ColumnKind::Date:
-            return storedDate(cells, query, column, m_date, m_dates);
-        case ColumnKind::Time:
-            return storedDate(cells, query, column, m_time, m_times);
-        case ColumnKind::DateTime:
-            return storedDate(cells, query, column, m_dateTime, m_dateTimes);
-        case ColumnKind::Boolean:
+        case CellKind::Date:
+            return storedDate(cells, momentKeys, query, column, m_date, m_dates);
+        case CellKind::Time:
+            return storedDate(cells, momentKeys, query, column, m_time, m_times);
+        case CellKind::DateTime:
+            return storedDate(cells, momentKeys, query, column, m_dateTime, m_dateTimes);
+        case CellKind::Boolean:
             return cells.append(boolean(query, column));
-        case ColumnKind::Text:
-        case ColumnKind::Number:
+        case CellKind::Text:
+        case CellKind::Number:
             break;
         }
         appendText(cells, query, column);
     }
 
 private:
+    struct Shown {
+        QString text;
+        double key;
+    };
+    static Shown shown(const QString &stored, const QString &format)
+    {
+        const std::optional<TDateTime> moment = ReadStoredDateTime(stored);
+        return {FormatDateTime(moment, format), moment ? double(moment->msecs()) : GridModel::kNoSortKey};
+    }
+
     // Dates repeat down a column, and formatting one through the locale costs far more than
     // reading it; the cache is bounded so a column of distinct values cannot grow it at will.
     // Its keys are the stored UTF-8 bytes, so a hit allocates nothing.
-    using Cache = QHash<QByteArray, QString>;
-    static void storedDate(PackedCells &cells, const SqlQuery &query, int column, const QString &format, Cache &cache)
+    using Cache = QHash<QByteArray, Shown>;
+    static void storedDate(PackedCells &cells, QList<double> &keys, const SqlQuery &query, int column,
+                           const QString &format, Cache &cache)
     {
         const std::optional<QByteArrayView> utf8 = query.utf8(column);
         if (!utf8) {
-            cells.append(FormatStoredDateTime(query.text(column), format));
+            const Shown value = shown(query.text(column), format);
+            cells.append(value.text);
+            keys.append(value.key);
             return;
         }
-        const QByteArray key = QByteArray::fromRawData(utf8->data(), utf8->size());
-        if (const auto known = cache.constFind(key); known != cache.cend()) {
-            cells.append(*known);
-            return;
+        const QByteArray stored = QByteArray::fromRawData(utf8->data(), utf8->size());
+        auto known = cache.constFind(stored);
+        if (known == cache.cend()) {
+            if (cache.size() >= 16384)
+                cache.clear();
+            known = cache.insert(QByteArray(utf8->data(), utf8->size()), shown(QString::fromUtf8(*utf8), format));
         }
-        if (cache.size() >= 16384)
-            cache.clear();
-        const QString text = FormatStoredDateTime(QString::fromUtf8(*utf8), format);
-        cache.insert(QByteArray(utf8->data(), utf8->size()), text);
-        cells.append(text);
+        cells.append(known->text);
+        keys.append(known->key);
     }
 
     static QStringView boolean(const SqlQuery &query, int column)
@@ -156,8 +172,9 @@ struct TdbStringGridEx::GridFill {
     WorkProgress progress;
     int columns = -1; // shown columns; -1 while the statement has given no result set
     QStringList titles;
-    QList<bool> numeric; // per shown column
+    QList<CellKind> kinds; // per shown column
     PackedCells cells;
+    QList<QList<double>> momentKeys; // per shown column; empty but for dates and times
     QStringList ids;
     int rows() const { return int(progress.done()); } // a unit of progress is a row
 };
@@ -186,18 +203,19 @@ void TdbStringGridEx::dbRefresh()
 
 void TdbStringGridEx::runLastSearch()
 {
-    const QList<ColumnKind> kinds = columnKinds(FListFields);
+    const QList<CellKind> kinds = columnKinds(FListFields);
     fillFrom([&](GridFill &fill) {
         SqlQuery query = connection().query(m_lastSearch);
         const int shown = query.columnCount() - 1; // the trailing main-table id is not shown
         fill.titles = titlesFrom(FListFieldsNames, query) << QString();
         fill.columns = shown;
         for (int c = 0; c < shown; ++c)
-            fill.numeric << (kinds.value(c) == ColumnKind::Number);
+            fill.kinds << kinds.value(c, CellKind::Text);
+        fill.momentKeys.resize(shown);
         const CellFormatter format;
         for (; !query.eof(); query.next()) {
             for (int c = 0; c < shown; ++c)
-                format.append(fill.cells, kinds.value(c, ColumnKind::Text), query, c);
+                format.append(fill.cells, fill.momentKeys[c], fill.kinds.at(c), query, c);
             fill.ids << query.text(shown);
             if (!fill.progress.advance())
                 return;
@@ -222,8 +240,10 @@ void TdbStringGridEx::dbSQLExecute()
         const int idColumn = query.columnIndex(QStringLiteral("id"));
         // Designer SQL names no field types: the first row's values tell the numbers.
         for (int c = 0; c < columns && !query.eof(); ++c)
-            fill.numeric << (query.value(c).typeId() == QMetaType::LongLong
-                             || query.value(c).typeId() == QMetaType::Double);
+            fill.kinds << (query.value(c).typeId() == QMetaType::LongLong
+                                   || query.value(c).typeId() == QMetaType::Double
+                               ? CellKind::Number
+                               : CellKind::Text);
         for (; !query.eof(); query.next()) {
             for (int c = 0; c < columns; ++c)
                 appendText(fill.cells, query, c);
@@ -250,7 +270,7 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
             return;
         setColCount(fill.columns);
         setTitles(fill.titles);
-        gridModel()->setNumericColumns(fill.numeric);
+        gridModel()->setColumnKinds(fill.kinds);
         FIsUsed = true;
     };
     try {
@@ -280,8 +300,10 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
     m_filledBy = std::move(source);
     if (fill.rows() == 0 || fill.columns < 1)
         return;
-    keepCurrentRowAcross([&] { gridModel()->fill(fill.columns, fill.rows(), std::move(fill.cells)); });
+    keepCurrentRowAcross(
+        [&] { gridModel()->fill(fill.columns, fill.rows(), std::move(fill.cells), std::move(fill.momentKeys)); });
     FListId = std::move(fill.ids);
+    applyChosenSort();
 }
 
 } // namespace tarvo

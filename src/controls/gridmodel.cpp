@@ -8,7 +8,7 @@ void PackedCells::appendEmpty(qsizetype count)
         m_ends.append(quint32(m_text.size()));
 }
 
-QString PackedCells::at(qsizetype index) const
+QStringView PackedCells::view(qsizetype index) const
 {
     if (!m_edited.isEmpty()) {
         const auto edited = m_edited.constFind(index);
@@ -16,7 +16,7 @@ QString PackedCells::at(qsizetype index) const
             return *edited;
     }
     const quint32 start = index > 0 ? m_ends.at(index - 1) : 0;
-    return QString(m_text.constData() + start, m_ends.at(index) - start);
+    return QStringView(m_text.constData() + start, m_ends.at(index) - start);
 }
 
 void PackedCells::reserveLike(const PackedCells &other)
@@ -82,7 +82,7 @@ void GridModel::setShape(int columns, int dataRows)
     fill(columns, dataRows, std::move(cells));
 }
 
-void GridModel::fill(int columns, int dataRows, PackedCells &&cells)
+void GridModel::fill(int columns, int dataRows, PackedCells &&cells, QList<QList<double>> &&momentKeys)
 {
     Q_ASSERT(cells.size() == qsizetype(columns) * dataRows);
     cells.squeeze();
@@ -91,7 +91,35 @@ void GridModel::fill(int columns, int dataRows, PackedCells &&cells)
     m_columns = columns;
     m_dataRows = dataRows;
     m_cells = std::move(cells);
+    m_momentKeys = std::move(momentKeys);
     endResetModel();
+}
+
+void GridModel::reorderRows(const QList<int> &order)
+{
+    Q_ASSERT(order.size() == m_dataRows);
+    PackedCells cells;
+    cells.reserveLike(m_cells);
+    for (const int row : order)
+        for (int c = 0; c < m_columns; ++c)
+            cells.append(cellView(c, row));
+    QList<QList<double>> momentKeys(m_momentKeys.size());
+    for (qsizetype c = 0; c < m_momentKeys.size(); ++c) {
+        if (m_momentKeys.at(c).isEmpty())
+            continue;
+        momentKeys[c].reserve(order.size());
+        for (const int row : order)
+            momentKeys[c].append(m_momentKeys.at(c).at(row));
+    }
+    fill(m_columns, m_dataRows, std::move(cells), std::move(momentKeys));
+}
+
+double GridModel::momentKey(int column, int dataRow) const
+{
+    if (column < 0 || column >= m_momentKeys.size())
+        return kNoSortKey;
+    const QList<double> &keys = m_momentKeys.at(column);
+    return dataRow >= 0 && dataRow < keys.size() ? keys.at(dataRow) : kNoSortKey;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -108,7 +136,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::TextAlignmentRole && m_numeric.value(index.column()))
+    if (role == Qt::TextAlignmentRole && columnKind(index.column()) == CellKind::Number)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};

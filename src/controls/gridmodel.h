@@ -8,8 +8,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 namespace tarvo {
+
+// What a column holds, as far as showing and sorting it goes: numbers align right and sort as
+// numbers, dates as dates, texts in the user's language order.
+enum class CellKind { Text, Number, Date, Time, DateTime, Boolean };
 
 // Cells of a grid, row-major, in one buffer.
 class PackedCells {
@@ -27,7 +32,9 @@ public:
     }
     void appendEmpty(qsizetype count);
     qsizetype size() const { return m_ends.size(); }
-    QString at(qsizetype index) const;
+    QString at(qsizetype index) const { return view(index).toString(); }
+    // Valid while the cells are not changed.
+    QStringView view(qsizetype index) const;
     void set(qsizetype index, const QString &text) { m_edited.insert(index, text); }
     // Room for as many cells and characters as `other` holds.
     void reserveLike(const PackedCells &other);
@@ -50,14 +57,26 @@ public:
     QString title(int column) const { return m_titles.value(column); }
     void setTitle(int column, const QString &title);
     // Columns of numbers are shown right-aligned, so that their digits line up.
-    void setNumericColumns(const QList<bool> &numeric) { m_numeric = numeric; }
+    void setColumnKinds(const QList<CellKind> &kinds) { m_kinds = kinds; }
+    CellKind columnKind(int column) const { return m_kinds.value(column, CellKind::Text); }
     QString cell(int column, int dataRow) const;
+    // The cell's text without a copy, valid while the cells are not changed; no range check.
+    QStringView cellView(int column, int dataRow) const
+    {
+        return m_cells.view(qsizetype(dataRow) * m_columns + column);
+    }
     void setCell(int column, int dataRow, const QString &text);
 
     // Keeps the titles and the cells that stay inside the new shape; new cells are empty.
     void setShape(int columns, int dataRows);
-    // Replaces every cell by `cells` (columns * dataRows of them, row after row).
-    void fill(int columns, int dataRows, PackedCells &&cells);
+    // Replaces every cell by `cells` (columns * dataRows of them, row after row). `momentKeys`
+    // holds, per column of dates or times, the moment of each row as a sortable number.
+    void fill(int columns, int dataRows, PackedCells &&cells, QList<QList<double>> &&momentKeys = {});
+    // The moment a date or time cell shows, kNoSortKey where there is none.
+    double momentKey(int column, int dataRow) const;
+    static constexpr double kNoSortKey = -std::numeric_limits<double>::infinity();
+    // Puts the data rows in the order `order` gives (each data row's number once), in one reset.
+    void reorderRows(const QList<int> &order);
     qsizetype bytesHeld() const { return m_cells.bytesHeld(); }
     const PackedCells &cells() const { return m_cells; }
 
@@ -70,8 +89,9 @@ private:
     int m_columns;
     int m_dataRows;
     QStringList m_titles;
-    QList<bool> m_numeric;
+    QList<CellKind> m_kinds;
     PackedCells m_cells;
+    QList<QList<double>> m_momentKeys;
 };
 
 } // namespace tarvo

@@ -11,8 +11,7 @@ bool breaksLine(QChar c)
     return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-} // namespace
-
+// The text as keepOnOneLine leaves it.
 QString onOneLine(const QString &text)
 {
     QString out;
@@ -29,6 +28,8 @@ QString onOneLine(const QString &text)
     }
     return out;
 }
+
+} // namespace
 
 void keepOnOneLine(QLineEdit *edit)
 {

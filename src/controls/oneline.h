@@ -10,7 +10,4 @@ namespace tarvo {
 // arrives, and a run that starts or ends the text is dropped.
 void keepOnOneLine(QLineEdit *edit);
 
-// The text as keepOnOneLine leaves it.
-QString onOneLine(const QString &text);
-
 } // namespace tarvo

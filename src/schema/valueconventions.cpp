@@ -152,13 +152,22 @@ QString shortTimeFormat()
 
 QString FormatStoredDateTime(const QString &stored, const QString &format)
 {
-    const QLocale locale;
+    return FormatDateTime(ReadStoredDateTime(stored), format);
+}
+
+std::optional<TDateTime> ReadStoredDateTime(const QString &stored)
+{
     DateTimeParseRules rules;
-    rules.millisecondSeparator = locale.decimalPoint().front();
+    rules.millisecondSeparator = QLocale().decimalPoint().front();
     rules.ignoreTextAfterTime = true;
-    const std::optional<TDateTime> value = parseStoredDateTime(stored, rules);
+    return parseStoredDateTime(stored, rules);
+}
+
+QString FormatDateTime(const std::optional<TDateTime> &value, const QString &format)
+{
     if (!value)
         return QStringLiteral("без даты");
+    const QLocale locale;
     // Stored values carry no zone: a local-time QDateTime would consult the system zone on every
     // call and move clock times that fall in a daylight-saving gap.
     if (format != dateTimeFormatC())
@@ -171,7 +180,6 @@ QString FormatStoredDateTime(const QString &stored, const QString &format)
 
 qint64 GetNextRecordCount(SqlConnection &connection, const QString &table)
 {
-    connection.lockRecordCounter(table); // held to the end of the save's transaction
     SqlQuery query = connection.query(QStringLiteral("SELECT max(record_count) FROM ") + table);
     // max() over no rows is NULL: the table is empty, and the counter starts at its start value.
     if (query.isEmpty() || query.isNull(0)) {

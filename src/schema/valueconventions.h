@@ -1,6 +1,8 @@
 #pragma once
 // The shared routines of the SQL value conventions: display of stored dates, the case rules for
 // non-Latin texts and the record counter.
+#include "schema/datetime.h"
+
 #include <QString>
 #include <optional>
 
@@ -44,6 +46,9 @@ inline QString dateTimeFormatC()
 
 // The stored text in `format`, using QLocale(); "без даты" when it does not parse.
 QString FormatStoredDateTime(const QString &stored, const QString &format);
+// The two halves of FormatStoredDateTime, for callers that keep the moment too.
+std::optional<TDateTime> ReadStoredDateTime(const QString &stored);
+QString FormatDateTime(const std::optional<TDateTime> &value, const QString &format);
 
 // max(record_count) + 1; for an empty table the catalogue's "*record_count" start value (0 when
 // absent or not an integer); -1 when the maximum is no integer.

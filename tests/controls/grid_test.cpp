@@ -12,7 +12,9 @@
 #include "platform/projectfolder.h"
 #include "schema/fieldcatalogue.h"
 #include "schema/sqlconnection.h"
+#include "schema/valueconventions.h"
 #include "support/fixtures.h"
+#include "support/localescope.h"
 #include "support/printto.h"
 #include "support/scriptedinteraction.h"
 
@@ -24,6 +26,7 @@
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
+using tarvo::test::LocaleScope;
 using tarvo::test::ProjectFolder;
 using tarvo::test::ScriptedInteraction;
 
@@ -475,6 +478,86 @@ TEST_F(Grid, TitlesOnlyAndColumnWidthsSurviveFills)
     EXPECT_EQ(grid->cell(1, 0), u"age"_s);
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->cell(0, 1), u""_s);
+}
+
+// A click on a title as the user makes it, on the shown grid.
+void clickTitle(TdbStringGridEx &grid, int column, Qt::KeyboardModifiers modifiers = {})
+{
+    QHeaderView *titles = grid.horizontalHeader();
+    const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+TEST_F(Grid, ClickedTitlesSortRowsWithTheirIdsAndCurrentRecord)
+{
+    const LocaleScope locale("de_DE"); // dates shown as dd.MM.yy: text order would be wrong
+    db.execute(u"DELETE FROM person"_s);
+    db.execute(u"INSERT INTO person (id, name, born, active, age) VALUES"_s
+               " (1, 'Zander', '2026-01-05 00:00:00.000', 1, 100), (2, 'Ärger', '1980-03-15 00:00:00.000', 0, 9),"
+               " (3, 'abel', NULL, NULL, 10), (4, 'Öberg', '1999-12-31 00:00:00.000', 1, -5),"
+               " (5, 'Sofie', '2026-01-04 00:00:00.000', 0, 10)");
+    grid->setDbListFields(u"person.name,person.born,person.active,person.age"_s);
+    grid->setDbSortField(u"person.id"_s);
+    grid->resize(600, 300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    grid->dbExecute();
+    grid->setDbItemID(5);
+
+    struct Case {
+        int column;
+        QStringList ascending; // ids; ties keep the order on show, so each case follows the one before
+        QStringList descending;
+    } cases[] = {
+        {0, {u"3"_s, u"2"_s, u"4"_s, u"5"_s, u"1"_s}, {u"1"_s, u"5"_s, u"4"_s, u"2"_s, u"3"_s}},
+        {1, {u"3"_s, u"2"_s, u"4"_s, u"5"_s, u"1"_s}, {u"1"_s, u"5"_s, u"4"_s, u"2"_s, u"3"_s}},
+        {2, {u"3"_s, u"5"_s, u"2"_s, u"1"_s, u"4"_s}, {u"1"_s, u"4"_s, u"5"_s, u"2"_s, u"3"_s}},
+        {3, {u"4"_s, u"2"_s, u"5"_s, u"3"_s, u"1"_s}, {u"1"_s, u"5"_s, u"3"_s, u"2"_s, u"4"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        clickTitle(*grid, c.column);
+        EXPECT_EQ(grid->dbListId(), c.ascending);
+        EXPECT_EQ(grid->dbItemID(), 5); // the current record stays current
+        clickTitle(*grid, c.column);
+        EXPECT_EQ(grid->dbListId(), c.descending);
+        EXPECT_EQ(grid->cell(3, grid->row()), u"10"_s); // the cells moved with the ids
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), c.column);
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    clickTitle(*grid, 0, Qt::ControlModifier); // copies the title, keeps the order
+    EXPECT_EQ(ui.clipboard(), u"name"_s);
+    EXPECT_EQ(grid->dbListId(), cases[3].descending);
+    grid->dbExecute(); // a new search keeps the chosen order; its ties come in the search's order
+    EXPECT_EQ(grid->dbListId(), QStringList({u"1"_s, u"3"_s, u"5"_s, u"2"_s, u"4"_s}));
+    EXPECT_EQ(column(3), QStringList({u"100"_s, u"10"_s, u"10"_s, u"9"_s, u"-5"_s}));
+}
+
+TEST_F(Grid, TextsSortInTheUsersLanguage)
+{
+    struct Case {
+        const char *locale;
+        QStringList names;
+        QStringList sorted;
+    } cases[] = {
+        {"de_DE",
+         {u"Zander"_s, u"Öberg"_s, u"Sofie"_s, u"Ärger"_s, u"Abel"_s},
+         {u"Abel"_s, u"Ärger"_s, u"Öberg"_s, u"Sofie"_s, u"Zander"_s}},
+        {"ru_RU", {u"Ёлкин"_s, u"Яковлев"_s, u"Андреев"_s}, {u"Андреев"_s, u"Ёлкин"_s, u"Яковлев"_s}},
+        {"nb_NO", {u"Åse"_s, u"Zeta"_s, u"Ærlig"_s, u"Øyvind"_s}, {u"Zeta"_s, u"Ærlig"_s, u"Øyvind"_s, u"Åse"_s}},
+    };
+    grid->setDbListFields(u"person.name"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const LocaleScope locale(c.locale);
+        db.execute(u"DELETE FROM person"_s);
+        for (const QString &name : c.names)
+            db.execute(u"INSERT INTO person (name) VALUES ('"_s + StoredTextCase(name) + u"')"_s);
+        grid->dbExecute();
+        grid->sortRowsBy(0, Qt::AscendingOrder);
+        EXPECT_EQ(column(0), c.sorted);
+    }
 }
 
 TEST(GridConstruction, StringGridDefaults)

@@ -90,6 +90,20 @@ QPointF printedAt(const QString &pdf, const QString &word)
 
 } // namespace
 
+namespace {
+
+// Selects the line edit `name` of `window`, types `text` over it and presses Enter.
+void typeIntoField(QWidget &window, const char *name, const QString &text)
+{
+    auto *edit = window.findChild<QLineEdit *>(QString::fromLatin1(name));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
 TEST(ReportDesigner, StartsWithATableOfTheDataAndSavesInTheSaveFolder)
 {
     ScriptedInteraction ui;
@@ -462,13 +476,7 @@ TEST(ReportDesigner, GroupsAreAddedEditedNestedAndRemovedAsUndoableEdits)
     auto click = [&](const char *button) {
         QTest::mouseClick(s.d.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
     };
-    auto typeInto = [&](const char *name, const QString &text) {
-        auto *edit = s.d.findChild<QLineEdit *>(QString::fromLatin1(name));
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
+    const auto typeInto = [&](const char *name, const QString &text) { typeIntoField(s.d, name, text); };
     const QByteArray before = s.tpl.toXml();
 
     // A group on the chosen field, then one on the first field, which goes inside it.
@@ -810,13 +818,7 @@ TEST(ReportDesigner, AGroupsNewNameAndValueReachItsAggregatesAndItsHeader)
     summary.items << t.band(BandType::MasterData)->items[1];
     summary.items[0].text = u"\"city\": [MAX(Report.\"balance\", \"city\")]"_s;
     ShownDesigner s(t, regionCustomers(2));
-    auto typeInto = [&](const char *name, const QString &text) {
-        auto *edit = s.d.findChild<QLineEdit *>(QString::fromLatin1(name));
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
+    const auto typeInto = [&](const char *name, const QString &text) { typeIntoField(s.d, name, text); };
     const QByteArray before = s.tpl.toXml();
     s.d.groupList()->setCurrentRow(1);
 
