@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One label a page: the name as text, one barcode of each symbology (lines 6 to 9).
+// One label a page: the name as text, one barcode of each symbology (lines 6 to 9), and the page
+// number of the count of pages in the footer.
 const char *const labels = R"(<report title="Labels">
   <page size="100x150" left="5" top="5" right="5" bottom="5"/>
   <masterData height="60" pageBreakAfter="1">
@@ -31,16 +32,19 @@ const char *const labels = R"(<report title="Labels">
     <barcode x="64" y="6" w="25" h="25" symbology="qr" value='"https://example.org/label/" + Report."name"'/>
     <barcode x="64" y="34" w="20" h="20" symbology="datamatrix" value='Report."lot"' colour="#000080"/>
   </masterData>
+  <pageFooter height="12">
+    <barcode x="0" y="0" w="40" h="12" symbology="code128" value='"P" + Page# + "/" + TotalPages#' showText="0"/>
+  </pageFooter>
 </report>)";
 
 struct Label {
     QString name, code, ean, lot;
 };
 
-ReportDataSet labelRows(const QList<Label> &labels)
+ReportDataSet labelRows(const QList<Label> &wanted)
 {
     QList<QVariantList> rows;
-    for (const Label &l : labels)
+    for (const Label &l : wanted)
         rows << QVariantList{l.name, l.code, l.ean.isEmpty() ? QVariant() : QVariant(l.ean), l.lot};
     return ReportDataSet({u"name"_s, u"code"_s, u"ean"_s, u"lot"_s}, rows);
 }
@@ -80,11 +84,11 @@ TEST(ReportBarcode, PrintedBarcodesOfEverySymbologyScanAsTheirValuesAndAreVector
     exportPdf(report, pdf);
 
     // 12 digits get their check digit; 13 keep theirs.
-    EXPECT_EQ(scanned(folder, pdf, 1),
-              (QSet<QString>{u"CODE-128:TARVO-0001"_s, u"EAN-13:4006381333931"_s,
-                             u"QR-Code:https://example.org/label/Anna"_s, u"DataMatrix:LOT 4711/A"_s}));
+    EXPECT_EQ(scanned(folder, pdf, 1), (QSet<QString>{u"CODE-128:TARVO-0001"_s, u"EAN-13:4006381333931"_s,
+                                                      u"QR-Code:https://example.org/label/Anna"_s,
+                                                      u"DataMatrix:LOT 4711/A"_s, u"CODE-128:P1/2"_s}));
     EXPECT_EQ(scanned(folder, pdf, 2),
-              (QSet<QString>{u"CODE-128:Crate 7: 12 x 1,5 kg"_s, u"EAN-13:5901234123457"_s,
+              (QSet<QString>{u"CODE-128:Crate 7: 12 x 1,5 kg"_s, u"EAN-13:5901234123457"_s, u"CODE-128:P2/2"_s,
                              u"QR-Code:https://example.org/label/Bo"_s, u"DataMatrix:L-0002"_s}));
     // Drawn as paths, not pictures: the PDF holds no image, and the linear symbols' text is text.
     const QList<QByteArray> images = runTool(u"pdfimages"_s, {u"-list"_s, pdf}).trimmed().split('\n');
@@ -95,7 +99,7 @@ TEST(ReportBarcode, PrintedBarcodesOfEverySymbologyScanAsTheirValuesAndAreVector
 
     // The HTML export draws the same symbols as SVG paths.
     const QString html = QString::fromUtf8(htmlDocument(report));
-    EXPECT_EQ(html.count(u"fill-rule=\"nonzero\""_s), 8);
+    EXPECT_EQ(html.count(u"fill-rule=\"nonzero\""_s), 10);
 }
 
 TEST(ReportBarcode, AValueTheSymbologyCannotEncodeIsReportedAndTheRestPrints)
@@ -126,12 +130,12 @@ TEST(ReportBarcode, AValueTheSymbologyCannotEncodeIsReportedAndTheRestPrints)
     ASSERT_EQ(report.pages.size(), 4);
     EXPECT_EQ(scanned(folder, pdf, 1),
               (QSet<QString>{u"CODE-128:TARVO-0001"_s, u"QR-Code:https://example.org/label/Anna"_s,
-                             u"DataMatrix:LOT-1"_s}));
+                             u"DataMatrix:LOT-1"_s, u"CODE-128:P1/4"_s}));
     EXPECT_EQ(scanned(folder, pdf, 2),
-              (QSet<QString>{u"QR-Code:https://example.org/label/Bo"_s, u"DataMatrix:LOT-2"_s}));
+              (QSet<QString>{u"QR-Code:https://example.org/label/Bo"_s, u"DataMatrix:LOT-2"_s, u"CODE-128:P2/4"_s}));
     EXPECT_EQ(scanned(folder, pdf, 4),
-              (QSet<QString>{u"CODE-128:TARVO-0004"_s, u"QR-Code:https://example.org/label/Di"_s,
-                             u"DataMatrix:LOT-4"_s}));
+              (QSet<QString>{u"CODE-128:TARVO-0004"_s, u"QR-Code:https://example.org/label/Di"_s, u"DataMatrix:LOT-4"_s,
+                             u"CODE-128:P4/4"_s}));
     const QString text = QString::fromUtf8(runTool(u"pdftotext"_s, {pdf, u"-"_s}));
     for (const QString &name : {u"Anna"_s, u"Bo"_s, u"Cy"_s, u"Di"_s})
         EXPECT_TRUE(text.contains(name)) << name.toStdString();
