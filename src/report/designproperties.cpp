@@ -21,6 +21,7 @@ namespace {
 
 const QList<ItemKind> &allKinds = allItemKinds();
 const QList<ItemKind> texts{ItemKind::Text};
+const QList<ItemKind> barcodes{ItemKind::Barcode};
 
 ItemProperty geometry(const char *name, const char *label, double (QRectF::*get)() const, void (*set)(QRectF &, double))
 {
@@ -37,12 +38,12 @@ ItemProperty geometry(const char *name, const char *label, double (QRectF::*get)
             }};
 }
 
-ItemProperty flag(const char *name, const char *label, bool ReportItem::*member)
+ItemProperty flag(const char *name, const char *label, bool ReportItem::*member, QList<ItemKind> kinds = texts)
 {
     return {QLatin1String(name),
             QObject::tr(label),
             EditorKind::Check,
-            texts,
+            std::move(kinds),
             [member](const ReportItem &i) { return i.*member; },
             [member](ReportItem &i, const QVariant &v) { i.*member = v.toBool(); }};
 }
@@ -107,6 +108,14 @@ ItemProperty withExpressionEditor(ItemProperty property, ExpressionMode mode)
     return property;
 }
 
+QList<std::pair<QString, int>> symbologyChoices()
+{
+    QList<std::pair<QString, int>> choices;
+    for (Symbology s : allSymbologies())
+        choices.append({symbologyCaption(s), int(s)});
+    return choices;
+}
+
 QList<ItemProperty> makeProperties()
 {
     QList<ItemProperty> list{
@@ -118,6 +127,15 @@ QList<ItemProperty> makeProperties()
                               [](const ReportItem &i) { return i.text; },
                               [](ReportItem &i, const QVariant &v) { i.text = v.toString(); }},
                              ExpressionMode::Text),
+        withExpressionEditor(line("value", "Value", barcodes, &ReportItem::value), ExpressionMode::Bare),
+        {QStringLiteral("symbology"), QObject::tr("Symbology"), EditorKind::Choice, barcodes,
+         [](const ReportItem &i) { return int(i.symbology); },
+         [](ReportItem &i, const QVariant &v) {
+             if (isSymbology(v.toInt()))
+                 i.symbology = Symbology(v.toInt());
+         },
+         symbologyChoices()},
+        flag("showText", "Text under the bars", &ReportItem::showText, barcodes),
         {QStringLiteral("font"), QObject::tr("Font"), EditorKind::Font, texts,
          [](const ReportItem &i) { return i.qfont(); },
          [](ReportItem &i, const QVariant &v) {

@@ -3,6 +3,7 @@
 #include "platform/errorhandler.h"
 #include "report/expressioneditor.h"
 #include "report/reportdataset.h"
+#include "report/reportexpression.h"
 
 #include <QCursor>
 #include <QGraphicsRectItem>
@@ -25,6 +26,22 @@ constexpr int indexRole = 2;
 double snap(double mm)
 {
     return std::round(mm);
+}
+
+// What a barcode shows in the designer: its value on the data's first row (or its constant
+// value), else a sample of its symbology, so that the symbol is seen as it will print.
+QString designValue(const ReportItem &item, const ReportDataSet &data)
+{
+    ReportExpression e = ReportExpression::parseExpression(item.value);
+    if (e.errors().isEmpty()) {
+        e.bind(data);
+        ExpressionContext c;
+        c.data = &data;
+        c.row = data.rowCount() > 0 ? 0 : -1;
+        if (QString value = reportValueText(e.evaluate(c)); !value.isEmpty())
+            return value;
+    }
+    return sampleValue(item.symbology);
 }
 
 } // namespace
@@ -52,10 +69,17 @@ public:
         setData(groupRole, band.group);
         setData(indexRole, index);
         setPos(model().rect.normalized().topLeft() + QPointF(0, scene->bandTop(band)));
-        // Marks texts that would not print as meant: a bracket that prints as written, an unknown
-        // function, a field that the data set lacks.
-        m_suspicious =
-            !expressionProblem(ExpressionMode::Text, model().text, scene->data(), scene->reportTemplate()).isEmpty();
+        // Marks items that would not print as meant: a bracket that prints as written, an unknown
+        // function, a field that the data set lacks, a value that the symbology cannot encode.
+        const ReportItem &m = model();
+        const bool barcode = m.kind == ItemKind::Barcode;
+        m_suspicious = !expressionProblem(barcode ? ExpressionMode::Bare : ExpressionMode::Text,
+                                          barcode ? m.value : m.text, scene->data(), scene->reportTemplate())
+                            .isEmpty();
+        if (barcode) {
+            m_barcodeValue = designValue(m, scene->data());
+            m_suspicious = m_suspicious || !barcodeProblem(m.symbology, m_barcodeValue).isEmpty();
+        }
     }
 
     ReportItem &model() const { return m_scene->reportTemplate().bandAt(m_band)->items[m_index]; }
@@ -91,6 +115,9 @@ public:
             else
                 paintPlaceholder(p, r,
                                  m.field.isEmpty() ? QObject::tr("picture") : QStringLiteral("[%1]").arg(m.field));
+            break;
+        case ItemKind::Barcode:
+            paintBarcode(*p, r, m.symbology, m_barcodeValue, m.showText, m.colour);
             break;
         }
         QPen frame(m_suspicious ? Qt::red : QColor(120, 120, 255), 0, isSelected() ? Qt::SolidLine : Qt::DotLine);
@@ -220,6 +247,7 @@ private:
     bool m_resizing = false;
     QPointF m_pressedAt;
     bool m_suspicious = false;
+    QString m_barcodeValue; // what a barcode shows
 };
 
 // A band's background: a click chooses the band and the point where the next new item goes, and

@@ -303,7 +303,8 @@ void ReportDesigner::buildMenus()
     const std::pair<const char *, ItemKind> palette[] = {{"Text", ItemKind::Text},
                                                          {"Line", ItemKind::Line},
                                                          {"Rectangle", ItemKind::Rect},
-                                                         {"Image", ItemKind::Image}};
+                                                         {"Image", ItemKind::Image},
+                                                         {"Barcode", ItemKind::Barcode}};
     for (const auto &[name, kind] : palette) {
         const ItemKind k = kind;
         insert->addAction(
@@ -348,8 +349,9 @@ void ReportDesigner::buildMenus()
 
     auto *bar = new QToolBar;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"new", "open", "save", "preview", "", "undo", "redo", "", "addText", "addLine",
-                             "addRectangle", "addImage", "delete", "", "zoomIn", "zoomOut", "", "close"}) {
+    for (const char *name :
+         {"new", "open", "save", "preview", "", "undo", "redo", "", "addText", "addLine", "addRectangle", "addImage",
+          "addBarcode", "delete", "", "zoomIn", "zoomOut", "", "close"}) {
         if (*name)
             bar->addAction(action(QLatin1String(name)));
         else
@@ -1043,6 +1045,11 @@ void ReportDesigner::addItem(ItemKind kind, const QString &text)
     item.kind = kind;
     const double height = std::clamp(band.height, 1.0, 6.0);
     item.rect = kind == ItemKind::Line ? QRectF(0, 0, 40, 0) : QRectF(0, 0, 40, kind == ItemKind::Text ? height : 20);
+    if (kind == ItemKind::Barcode) {
+        item.rect.setHeight(15); // about a Code 128's proportions
+        item.value = chosenFieldExpression().value_or(QLatin1Char('"') + sampleValue(item.symbology)
+                                                      + QLatin1Char('"'));
+    }
     // Where the band was clicked, else beside what the band holds, not over it, while the page
     // is wide enough.
     double right = 0;
@@ -1186,13 +1193,26 @@ void ReportDesigner::removeBand(const BandRef &band)
     showAndRecord(tr("Remove band"));
 }
 
-void ReportDesigner::addGroup()
+std::optional<QString> ReportDesigner::chosenField() const
 {
     const QListWidgetItem *chosen = m_fields->currentItem();
-    const int column = chosen && m_fields->row(chosen) < m_data.columns().size() ? m_fields->row(chosen) : 0;
+    if (!chosen || m_fields->row(chosen) >= m_data.columns().size())
+        return std::nullopt;
+    return m_data.columns()[m_fields->row(chosen)];
+}
+
+std::optional<QString> ReportDesigner::chosenFieldExpression() const
+{
+    if (const std::optional<QString> field = chosenField())
+        return ReportExpression::fieldExpression(m_data.name(), *field);
+    return std::nullopt;
+}
+
+void ReportDesigner::addGroup()
+{
     if (m_data.columns().isEmpty())
         throw Error(tr("The report's data has no fields to group on."));
-    const QString field = m_data.columns()[column];
+    const QString field = chosenField().value_or(m_data.columns().first());
     ReportGroup group;
     group.condition = ReportExpression::fieldExpression(m_data.name(), field);
     group.name = field;

@@ -54,6 +54,8 @@ public:
     bool saveAs();
     void pageSetup();
     void preview();
+    // A new item in the current band; a new barcode encodes the field chosen in the field list
+    // (else a sample value).
     void addItem(ItemKind kind, const QString &text = QString());
     void removeSelected();
     void copy();
@@ -115,6 +117,8 @@ private:
     // Shows the groups, with the one at `choose` chosen (-1: the one chosen before, if still there).
     void refreshGroupPanel(int choose = -1);
     BandRef chosenBand() const;
+    std::optional<QString> chosenField() const; // the data column chosen in the field list
+    std::optional<QString> chosenFieldExpression() const;
     int chosenGroup() const; // -1: none
     // Applies `change` to the chosen group and records it as an edit.
     void editGroup(const QString &text, const std::function<void(ReportGroup &)> &change);

@@ -18,7 +18,9 @@ namespace tarvo {
 namespace {
 
 const QByteArray magic = QByteArrayLiteral("TarvoRpt");
-constexpr quint16 formatVersion = 1;
+// 2 added the barcode settings to each style; files of format 1 are read too.
+constexpr quint16 formatVersion = 2;
+constexpr quint16 oldestVersion = 1;
 // The file and what it inflates to; a saved report of this size would be tens of thousands of
 // pages.
 constexpr qint64 maxBytes = 256 * 1024 * 1024;
@@ -135,7 +137,8 @@ private:
 };
 
 // Record sizes for Reader::count: the fixed part of each record.
-constexpr qsizetype styleSize = 1 + 4 + 8 + 3 + 3 * 5 + 8 + 4 + 1 + 8;
+constexpr qsizetype styleSize = 1 + 4 + 8 + 3 + 3 * 5 + 8 + 4 + 1 + 8 + 2;
+constexpr qsizetype styleSizeOfVersion1 = styleSize - 2;
 constexpr qsizetype itemSize = 4 + 1 + 4 + 4 * 8 + 4 + 4 + 1;
 constexpr qsizetype pageSize = 4;
 constexpr qsizetype entrySize = 4 + 4 + 4 + 8;
@@ -155,9 +158,11 @@ void writeStyle(Writer &w, const ReportItem &s)
     w.u32(quint32(s.align.toInt()));
     w.u8(s.wrap);
     w.f64(s.lineWidth);
+    w.u8(quint8(s.symbology));
+    w.u8(s.showText);
 }
 
-ReportItem readStyle(Reader &r)
+ReportItem readStyle(Reader &r, quint16 version)
 {
     ReportItem s;
     s.kind = ItemKind(r.choice(quint8(allItemKinds().size() - 1), "item kind"));
@@ -173,6 +178,10 @@ ReportItem readStyle(Reader &r)
     s.align = Qt::Alignment::fromInt(int(r.u32())) & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
     s.wrap = r.flag();
     s.lineWidth = r.f64(0, maxLength, "line width");
+    if (version >= 2) {
+        s.symbology = Symbology(r.choice(quint8(allSymbologies().size() - 1), "barcode symbology"));
+        s.showText = r.flag();
+    }
     return s;
 }
 
@@ -301,7 +310,7 @@ QByteArray payloadOf(const PreparedReport &report)
     return w.data();
 }
 
-PreparedReport reportOf(const QByteArray &payload, const QString &sourceName)
+PreparedReport reportOf(const QByteArray &payload, quint16 version, const QString &sourceName)
 {
     Reader r(payload, sourceName);
     PreparedReport report;
@@ -315,8 +324,8 @@ PreparedReport reportOf(const QByteArray &payload, const QString &sourceName)
         r.fail(QStringLiteral("its template is damaged: %1").arg(e.message()));
     }
     auto styles = std::make_shared<std::deque<ReportItem>>();
-    for (quint32 n = r.count(styleSize); n > 0; --n)
-        styles->push_back(readStyle(r));
+    for (quint32 n = r.count(version >= 2 ? styleSize : styleSizeOfVersion1); n > 0; --n)
+        styles->push_back(readStyle(r, version));
     report.styles = styles;
     for (quint32 pages = r.count(pageSize); pages > 0; --pages) {
         PreparedPage page;
@@ -406,14 +415,15 @@ PreparedReport preparedReportFromBytes(const QByteArray &bytes, const QString &s
     if (bytes.size() < headerSize)
         header.fail(QStringLiteral("it ends early"));
     const quint16 version = qFromBigEndian<quint16>(bytes.constData() + magic.size());
-    if (version != formatVersion)
-        header.fail(QStringLiteral("it was saved in format %1; this version of Tarvo reads format %2")
+    if (version < oldestVersion || version > formatVersion)
+        header.fail(QStringLiteral("it was saved in format %1; this version of Tarvo reads formats %2 to %3")
                         .arg(version)
+                        .arg(oldestVersion)
                         .arg(formatVersion));
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + magic.size() + 2);
     if (length > maxBytes)
         header.fail(QStringLiteral("it states a size of %1 bytes, more than a report can have").arg(length));
-    return reportOf(inflated(bytes.mid(headerSize), length, header), sourceName);
+    return reportOf(inflated(bytes.mid(headerSize), length, header), version, sourceName);
 }
 
 void savePreparedReport(const PreparedReport &report, const QString &path)

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QObject>
+#include <QPainterPath>
 #include <QSaveFile>
 
 namespace tarvo {
@@ -92,6 +93,41 @@ QString shape(const PreparedItem &item, const QPointF &origin)
         .arg(s.lineWidth);
 }
 
+// A barcode as SVG in millimetres: its modules as one path, its text as text, or the crossed
+// frame of a value that cannot be encoded.
+QString barcodeShape(const PreparedItem &item, const QPointF &origin)
+{
+    const ReportItem &s = *item.source;
+    const QRectF r = item.rect.translated(origin);
+    if (item.text.isEmpty() || r.isEmpty())
+        return {};
+    const std::optional<BarcodeDrawing> drawing = drawBarcode(s.symbology, item.text, s.showText, r.size());
+    if (!drawing)
+        return QStringLiteral("<path d=\"M%1 %2H%3V%4H%1ZL%3 %4M%3 %2L%1 %4\" fill=\"none\" stroke=\"#969696\" "
+                              "stroke-width=\"0.2\"/>")
+            .arg(r.left())
+            .arg(r.top())
+            .arg(r.right())
+            .arg(r.bottom());
+    QString d;
+    const QPainterPath &path = drawing->modules;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        d += QStringLiteral("%1%2 %3").arg(e.isMoveTo() ? u'M' : u'L').arg(r.x() + e.x).arg(r.y() + e.y);
+    }
+    QString svg = QStringLiteral("<path d=\"%1\" fill=\"%2\" fill-rule=\"nonzero\"/>").arg(d, s.colour.name());
+    for (const BarcodeCaption &c : drawing->captions) {
+        const char *anchor = c.align == Qt::AlignLeft ? "start" : c.align == Qt::AlignRight ? "end" : "middle";
+        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"%3\" font-family=\"Arial,sans-serif\" "
+                              "text-anchor=\"%4\" fill=\"%5\">%6</text>")
+                   .arg(r.x() + c.baseline.x())
+                   .arg(r.y() + c.baseline.y())
+                   .arg(c.size)
+                   .arg(QLatin1String(anchor), s.colour.name(), withoutControlCharacters(c.text).toHtmlEscaped());
+    }
+    return svg;
+}
+
 } // namespace
 
 QByteArray htmlDocument(const PreparedReport &report)
@@ -131,6 +167,9 @@ QByteArray htmlDocument(const PreparedReport &report)
             case ItemKind::Line:
             case ItemKind::Rect:
                 shapes += shape(item, origin);
+                break;
+            case ItemKind::Barcode:
+                shapes += barcodeShape(item, origin);
                 break;
             }
         }

@@ -17,6 +17,8 @@ namespace {
 constexpr double referenceDpi = 1200;
 constexpr double dotsPerMm = referenceDpi / 25.4;
 constexpr double epsilon = 1e-6;
+constexpr qsizetype maxProblems = 100;
+constexpr qsizetype longestValueShown = 60; // characters of a value in a message
 
 QImage referenceDevice()
 {
@@ -71,7 +73,8 @@ struct MeasuredBand {
     double height = 0;
 };
 
-// A text whose value depends on what is known only at the end (the page count, the page's rows).
+// A text or barcode whose value depends on what is known only at the end (the page count, the
+// page's rows).
 struct PendingText {
     int page;
     qsizetype item;
@@ -321,6 +324,10 @@ private:
                 }
             } else if (item.kind == ItemKind::Image && !item.field.isEmpty()) {
                 ci.imageColumn = m_data.columnIndex(item.field);
+            } else if (item.kind == ItemKind::Barcode) {
+                ci.expression = condition(item.value, item.line);
+                ci.usesTotalPages = ci.expression.usesTotalPages();
+                ci.usesPageAggregates = ci.expression.usesPageAggregates();
             }
             c.items << ci;
         }
@@ -521,8 +528,7 @@ private:
                     break;
                 }
             }
-            if (ci.item->kind == ItemKind::Text)
-                mi.text = ci.expression.expand(c);
+            mi.text = valueOf(ci, c);
             mi.top = ci.item->rect.y();
             mi.height = ci.item->rect.height();
             if (ci.metrics) {
@@ -777,11 +783,14 @@ private:
             p.band = band.band->type;
             p.row = rowBand ? m_context.row : -1;
             p.rect = QRectF(x + ci.item->rect.x(), y + mi.top, ci.item->rect.width(), mi.height);
-            if (ci.item->kind == ItemKind::Text) {
+            if (ci.item->kind == ItemKind::Text || ci.item->kind == ItemKind::Barcode) {
                 p.text = mi.text;
-                setNumber(p, ci);
+                if (ci.item->kind == ItemKind::Text)
+                    setNumber(p, ci);
                 if (ci.usesTotalPages || (ci.usesPageAggregates && band.band->type == BandType::PageHeader))
                     m_pending << PendingText{int(m_out->pages.size()) - 1, page.items.size(), &ci, contextFor(band)};
+                else
+                    checkBarcode(*ci.item, p.text);
             } else if (ci.item->kind == ItemKind::Image) {
                 p.image = ci.imageColumn >= 0 && m_context.row >= 0
                               ? QImage::fromData(m_data.value(m_context.row, ci.imageColumn).toByteArray())
@@ -806,8 +815,39 @@ private:
         const int total = int(m_out->pages.size());
         for (PendingText &pending : m_pending) {
             pending.context.totalPages = total;
-            m_out->pages[pending.page].items[pending.item].text = pending.source->expression.expand(pending.context);
+            QString &text = m_out->pages[pending.page].items[pending.item].text;
+            text = valueOf(*pending.source, pending.context);
+            checkBarcode(*pending.source->item, text);
         }
+    }
+
+    // What an item shows: a text's text, expressions expanded, or a barcode's value.
+    static QString valueOf(const CompiledItem &ci, const ExpressionContext &c)
+    {
+        switch (ci.item->kind) {
+        case ItemKind::Text:
+            return ci.expression.expand(c);
+        case ItemKind::Barcode:
+            return reportValueText(ci.expression.evaluate(c));
+        default:
+            return {};
+        }
+    }
+
+    // A barcode whose symbology cannot encode its value prints as a placeholder; the report
+    // tells why, naming the value.
+    void checkBarcode(const ReportItem &item, const QString &value)
+    {
+        if (item.kind != ItemKind::Barcode || m_out->problems.size() >= maxProblems)
+            return;
+        const QString problem = barcodeProblem(item.symbology, value);
+        if (problem.isEmpty())
+            return;
+        const QString shown = value.size() > longestValueShown ? value.left(longestValueShown) + QChar(0x2026) : value;
+        const QString message = m_tpl.problemAt(item.line, QStringLiteral("the %1 barcode cannot encode \"%2\": %3")
+                                                               .arg(symbologyCaption(item.symbology), shown, problem));
+        if (!m_out->problems.contains(message))
+            m_out->problems << message;
     }
 
     // Rows from..last of `set`, continuing from the rows taken before when the range only grew

@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <deque>
 #include <memory>
@@ -24,7 +25,7 @@ struct PreparedItem {
     BandType band = BandType::MasterData;
     int row = -1;    // data row of a master-data item
     QRectF rect;     // mm, from the top-left margin corner
-    QString text;    // text items, expressions expanded
+    QString text;    // text items, expressions expanded; barcodes: the value
     QImage image;    // image items
     QVariant number; // a text that is exactly one numeric field: its value
 };
@@ -49,6 +50,9 @@ struct PreparedReport {
     QList<PreparedPage> pages;
     QString title;
     QList<OutlineEntry> outline;
+    // Why items print as placeholders (barcodes whose symbology cannot encode their value), each
+    // naming the template, line and value; the first hundred different ones.
+    QStringList problems;
 };
 
 // Lays out every row of `data`; `layout` replaces the template's page (a printer's, say).

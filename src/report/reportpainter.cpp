@@ -90,6 +90,12 @@ void paintPage(QPainter &p, const PreparedPage &page, const PaintOptions &option
         case ItemKind::Image:
             paintImage(p, item.image, r);
             break;
+        case ItemKind::Barcode:
+            p.save();
+            p.scale(dotsPerMm, dotsPerMmY);
+            paintBarcode(p, item.rect, style.symbology, item.text, style.showText, style.colour);
+            p.restore();
+            break;
         }
     }
     p.restore();

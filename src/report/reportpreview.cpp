@@ -116,6 +116,13 @@ ReportPreview::ReportPreview(PreparedReport report, Prepare prepare, std::functi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildToolBar();
+    m_problems = new QLabel(this);
+    m_problems->setObjectName(QStringLiteral("problems"));
+    m_problems->setWordWrap(true);
+    m_problems->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problems->setStyleSheet(QStringLiteral("background:#fff3c4;color:#000;padding:4px;"));
+    layout->addWidget(m_problems);
+    showProblems();
     auto *split = new QSplitter(this);
     split->addWidget(m_outline);
     split->addWidget(m_view);
@@ -149,6 +156,18 @@ void ReportPreview::fillOutline()
     QAction *toggle = action(QStringLiteral("outline"));
     toggle->setEnabled(any);
     toggle->setChecked(any);
+}
+
+void ReportPreview::showProblems()
+{
+    constexpr qsizetype shown = 3;
+    const QStringList &problems = m_report.problems;
+    QStringList lines{tr("Some items print as crossed boxes:")};
+    lines << problems.mid(0, shown);
+    if (problems.size() > shown)
+        lines << tr("and %1 more.").arg(problems.size() - shown);
+    m_problems->setText(lines.join(QLatin1Char('\n')));
+    m_problems->setVisible(!problems.isEmpty());
 }
 
 void ReportPreview::showEntry(QTreeWidgetItem *item)
@@ -362,6 +381,7 @@ void ReportPreview::setReport(PreparedReport report)
     m_report = std::move(report);
     m_printer->setPageLayout(m_report.layout);
     fillOutline();
+    showProblems();
     refresh();
 }
 
@@ -466,7 +486,8 @@ bool ReportPreview::find(const QString &text)
     for (int n = 0; n < count; ++n) {
         const int page = (start + n) % count;
         for (const PreparedItem &item : m_report.pages[page].items) {
-            if (item.text.contains(text, Qt::CaseInsensitive)) {
+            // Texts only: they are what the marker shows (a barcode's value is no text on the page).
+            if (item.source->kind == ItemKind::Text && item.text.contains(text, Qt::CaseInsensitive)) {
                 m_highlight = text;
                 m_foundPage = page;
                 m_findStatus->clear();

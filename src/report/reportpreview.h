@@ -1,7 +1,8 @@
 #pragma once
 // The report preview: a dialog with a toolbar over QPrintPreviewWidget (print, page setup, zoom,
 // page navigation, find, save and open prepared reports, export to PDF, HTML and SpreadsheetML,
-// edit) and, for reports with groups, an outline of the groups beside the pages. Callers show it
+// edit) and, for reports with groups, an outline of the groups beside the pages. Above the pages
+// it tells why items print as placeholders (a barcode whose value cannot be encoded). Callers show it
 // modally through interaction(); every toolbar command runs guarded, so errors reach the error
 // handler.
 #include "report/reportlayout.h"
@@ -66,6 +67,8 @@ private:
     void buildToolBar();
     void addMenuButton(QToolBar *bar, const QString &name, const QString &text, const QList<QAction *> &commands);
     void fillOutline();
+    // Tells above the pages why items print as placeholders, when any do.
+    void showProblems();
     void showEntry(QTreeWidgetItem *item);
     void setReport(PreparedReport report);
     void save();
@@ -89,6 +92,7 @@ private:
     QLabel *m_pageCount = nullptr;
     QLineEdit *m_findBox = nullptr;
     QLabel *m_findStatus = nullptr;
+    QLabel *m_problems = nullptr;
     QString m_highlight;
     int m_foundPage = -1;
 };

@@ -64,6 +64,7 @@ bool isItemKind(int number)
     case ItemKind::Line:
     case ItemKind::Rect:
     case ItemKind::Image:
+    case ItemKind::Barcode:
         return true;
     }
     return false;
@@ -301,6 +302,8 @@ template <class Template, class Visit> void visitExpressions(Template &t, Visit 
                 visit(h.condition, false, item.line);
             if (item.kind == ItemKind::Text)
                 visit(item.text, true, item.line);
+            if (item.kind == ItemKind::Barcode)
+                visit(item.value, false, item.line);
         }
     }
     for (auto &g : t.groups)

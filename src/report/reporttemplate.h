@@ -2,6 +2,8 @@
 // A report template: page setup and up to one band of each type, each holding positioned items.
 // Lengths are millimetres, font sizes points. Files are our XML format (docs/report-format.md);
 // load() and fromXml() raise FileError / ParseError naming the problem, and bound every size.
+#include "report/barcode.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -31,7 +33,7 @@ enum class BandType {
     DetailData,
     DetailFooter
 };
-enum class ItemKind { Text, Line, Rect, Image };
+enum class ItemKind { Text, Line, Rect, Image, Barcode };
 // Whether a stored number is an item kind. Its switch has no default, so a kind appended to
 // ItemKind fails the warning-as-error build there until it is listed.
 bool isItemKind(int number);
@@ -85,6 +87,9 @@ struct ReportItem {
     QByteArray png;         // embedded picture (image items), as stored
     QImage image;           // `png` decoded
     QString field;          // image items: BLOB column of the data set
+    QString value;          // barcodes: an expression giving what the symbol encodes
+    Symbology symbology = Symbology::Code128;
+    bool showText = true; // barcodes: the human-readable text under a linear symbol
 
     QFont qfont() const;
 };

@@ -74,14 +74,15 @@ struct Reader {
         return c;
     }
 
-    template <class T, size_t N>
-    T choice(const QDomElement &e, const char *name, const std::pair<const char *, T> (&table)[N], T fallback) const
+    // `table` holds pairs of a key and its value.
+    template <class T, class Table>
+    T choice(const QDomElement &e, const char *name, const Table &table, T fallback) const
     {
         const QString raw = e.attribute(QLatin1String(name)).trimmed();
         if (raw.isEmpty())
             return fallback;
         for (const auto &[key, value] : table) {
-            if (raw.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            if (QAnyStringView::compare(raw, key, Qt::CaseInsensitive) == 0)
                 return value;
         }
         failAt(e,
@@ -101,7 +102,19 @@ const std::pair<const char *, QPageLayout::Orientation> orientations[] = {{"port
 const std::pair<const char *, ItemKind> itemKinds[] = {{"text", ItemKind::Text},
                                                        {"line", ItemKind::Line},
                                                        {"rect", ItemKind::Rect},
-                                                       {"image", ItemKind::Image}};
+                                                       {"image", ItemKind::Image},
+                                                       {"barcode", ItemKind::Barcode}};
+
+const QList<std::pair<QString, Symbology>> &symbologyKeys()
+{
+    static const QList<std::pair<QString, Symbology>> keys = [] {
+        QList<std::pair<QString, Symbology>> made;
+        for (Symbology s : allSymbologies())
+            made.append({symbologyKey(s), s});
+        return made;
+    }();
+    return keys;
+}
 
 template <class T, size_t N> const char *keyOf(const std::pair<const char *, T> (&table)[N], T value)
 {
@@ -214,6 +227,13 @@ ReportItem readItem(const Reader &r, const QDomElement &e)
             r.failAt(e, QStringLiteral("an embedded picture cannot be decoded"));
         break;
     }
+    case ItemKind::Barcode:
+        item.value = e.attribute(QStringLiteral("value"));
+        if (item.value.size() > maxTextLength)
+            r.failAt(e, QStringLiteral("a barcode's value is longer than %1 characters").arg(maxTextLength));
+        item.symbology = r.choice(e, "symbology", symbologyKeys(), Symbology::Code128);
+        item.showText = r.flag(e, "showText", true);
+        break;
     case ItemKind::Line:
         break;
     }
@@ -371,7 +391,7 @@ void writeItem(QXmlStreamWriter &w, const ReportItem &item)
     w.writeAttribute(QStringLiteral("h"), mm(item.rect.height()));
     if (item.colour != Qt::black)
         w.writeAttribute(QStringLiteral("colour"), item.colour.name());
-    if (item.kind != ItemKind::Text && item.kind != ItemKind::Image)
+    if (item.kind == ItemKind::Line || item.kind == ItemKind::Rect)
         w.writeAttribute(QStringLiteral("width"), mm(item.lineWidth));
     switch (item.kind) {
     case ItemKind::Text: {
@@ -423,6 +443,13 @@ void writeItem(QXmlStreamWriter &w, const ReportItem &item)
             w.writeAttribute(QStringLiteral("field"), item.field);
         if (!item.png.isEmpty())
             w.writeCharacters(QString::fromLatin1(item.png.toBase64()));
+        break;
+    case ItemKind::Barcode:
+        w.writeAttribute(QStringLiteral("symbology"), symbologyKey(item.symbology));
+        w.writeAttribute(QStringLiteral("value"), item.value);
+        if (!item.showText)
+            w.writeAttribute(QStringLiteral("showText"), QStringLiteral("0"));
+        writeOptional(w, "printIf", item.printIf);
         break;
     case ItemKind::Line:
         writeOptional(w, "printIf", item.printIf);

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -949,4 +950,99 @@ TEST(ReportDesigner, TheDetailQueryAndVariablesAreEditedAndPreviewedOnTheProject
     });
     engine.designReport();
     EXPECT_EQ(db.query(u"SELECT COUNT(*) FROM lines"_s).value(0).toInt(), 3);
+}
+
+namespace {
+
+// The box of the dark pixels of the page view inside `item` (shrunk by a few pixels, so that the
+// item's frame stays out), in viewport pixels.
+QRect darkPixels(const ShownDesigner &s, const ReportItem &item, const BandRef &band)
+{
+    const QImage shot = s.view->viewport()->grab().toImage();
+    const QRect area =
+        QRect(s.at(band, item.rect.topLeft()), s.at(band, item.rect.bottomRight())).adjusted(3, 3, -3, -3);
+    QRect dark;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 100)
+                dark |= QRect(x, y, 1, 1);
+        }
+    }
+    return dark;
+}
+
+QStringList scannedImage(const QString &png)
+{
+    return QString::fromUtf8(runTool(u"zbarimg"_s, {u"-q"_s, png})).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A barcode is added from the toolbar with the field chosen in the list, drawn at once with the
+// value of the first row, changes symbology from the panel, moves and sizes with the mouse, and
+// prints as the designer showed it.
+TEST(ReportDesigner, BarcodesAreAddedSizedAndShownLiveAsTheyPrint)
+{
+    const ProjectFolder folder;
+    ShownDesigner s(ReportTemplate::fromXml(R"(<report><page size="A5"/>
+        <masterData height="30"><text x="0" y="0" w="40" h="6">[Report."name"]</text></masterData></report>)",
+                                            u"labels.trp"_s),
+                    customers(2));
+    QListWidget *fields = s.d.fieldList();
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {},
+                      fields->visualItemRect(entry(fields, u"[Report.\"id\"]"_s)).center());
+    s.click(s.at(BandType::MasterData, {60, 2}));
+    auto *bar = s.d.findChild<QToolBar *>();
+    QTest::mouseClick(bar->widgetForAction(s.d.action(u"addBarcode"_s)), Qt::LeftButton);
+    ASSERT_EQ(s.master().size(), 2);
+    const ReportItem &barcode = s.master()[1];
+    EXPECT_EQ(barcode.kind, ItemKind::Barcode);
+    EXPECT_EQ(barcode.value, u"Report.\"id\""_s);
+    EXPECT_EQ(barcode.rect, QRectF(60, 2, 40, 15));
+    EXPECT_FALSE(s.d.propertyEditor(u"text"_s)->isVisibleTo(&s.d));
+    EXPECT_TRUE(s.d.propertyEditor(u"value"_s)->isVisibleTo(&s.d));
+
+    // Code 128 spans the box's width; the QR code chosen from the keyboard is square.
+    s.key(Qt::Key_Plus, Qt::ControlModifier); // zoomed in, the screen has pixels enough to scan
+    s.key(Qt::Key_Plus, Qt::ControlModifier);
+    s.view->ensureVisible(QRectF(50, s.d.scene()->bandTop(BandType::MasterData), 60, 30));
+    s.d.scene()->clearSelection(); // no selection handle among the modules
+    const QRect bars = darkPixels(s, barcode, BandType::MasterData);
+    const QRect box = QRect(s.at(BandType::MasterData, barcode.rect.topLeft()),
+                            s.at(BandType::MasterData, barcode.rect.bottomRight()));
+    EXPECT_GT(bars.width(), box.width() / 2); // the rest is the quiet zones
+    s.d.scene()->select({{BandType::MasterData, 1}});
+    auto *symbology = qobject_cast<QComboBox *>(s.d.propertyEditor(u"symbology"_s));
+    ASSERT_TRUE(symbology);
+    symbology->setFocus();
+    QTest::keyClick(symbology, Qt::Key_Down);
+    QTest::keyClick(symbology, Qt::Key_Down);
+    EXPECT_EQ(symbology->currentText(), u"QR code"_s);
+    EXPECT_EQ(barcode.symbology, Symbology::QrCode);
+    s.d.scene()->clearSelection();
+    const QRect modules = darkPixels(s, barcode, BandType::MasterData);
+    EXPECT_NEAR(modules.width(), modules.height(), 2);
+    EXPECT_LT(modules.width(), box.width() / 2);
+    const QString shot = folder.file(u"designer.png"_s);
+    ASSERT_TRUE(s.view->viewport()->grab().save(shot));
+    EXPECT_EQ(scannedImage(shot), QStringList{u"QR-Code:1"_s});
+
+    // Moved by 10 mm, sized by its corner to 20 x 20 mm.
+    s.drag(s.at(BandType::MasterData, {75, 8}), s.at(BandType::MasterData, {85, 8}));
+    EXPECT_EQ(barcode.rect, QRectF(70, 2, 40, 15));
+    s.drag(s.at(BandType::MasterData, {109.6, 16.6}), s.at(BandType::MasterData, {89.6, 21.6}));
+    EXPECT_EQ(barcode.rect, QRectF(70, 2, 20, 20));
+
+    s.fileName = folder.file(u"labels.trp"_s);
+    ASSERT_TRUE(s.d.save());
+    const ReportTemplate reloaded = ReportTemplate::load(s.fileName);
+    const ReportItem &kept = reloaded.band(BandType::MasterData)->items[1];
+    EXPECT_EQ(std::tuple(kept.kind, kept.symbology, kept.value, kept.rect),
+              std::tuple(ItemKind::Barcode, Symbology::QrCode, barcode.value, barcode.rect));
+    const QString pdf = folder.file(u"labels.pdf"_s);
+    exportPdf(prepareReport(reloaded, s.data), pdf);
+    runTool(u"pdftoppm"_s, {u"-r"_s, u"200"_s, u"-png"_s, u"-singlefile"_s, pdf, folder.file(u"printed"_s)});
+    QStringList printed = scannedImage(folder.file(u"printed.png"_s));
+    printed.sort();
+    EXPECT_EQ(printed, (QStringList{u"QR-Code:1"_s, u"QR-Code:2"_s}));
 }

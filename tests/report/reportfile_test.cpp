@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The regions report with a picture in its title.
+// The regions report with a picture and two barcodes in its title.
 PreparedReport regionsReport()
 {
     ReportTemplate t = regionsTemplate();
@@ -35,6 +35,16 @@ PreparedReport regionsReport()
     png.open(QIODevice::WriteOnly);
     picture.image.save(&png, "PNG");
     t.band(BandType::ReportTitle)->items << picture;
+    ReportItem qr;
+    qr.kind = ItemKind::Barcode;
+    qr.symbology = Symbology::QrCode;
+    qr.value = u"\"Customers by region\""_s;
+    qr.rect = QRectF(95, 0, 12, 12);
+    ReportItem code = qr;
+    code.symbology = Symbology::Code128;
+    code.showText = false;
+    code.rect = QRectF(60, 0, 30, 10);
+    t.band(BandType::ReportTitle)->items << qr << code;
     return prepareReport(t, regionCustomers(3), std::nullopt, fixedNow);
 }
 
@@ -56,7 +66,7 @@ void expectSamePages(const PreparedReport &a, const PreparedReport &b)
         EXPECT_TRUE(rendered(a.pages[i]) == rendered(b.pages[i])) << "page " << i + 1;
 }
 
-// A file of the current format around `payload`.
+// A file of format 1 around `payload`.
 QByteArray fileAround(const QByteArray &payload)
 {
     const quint32 statedSize = quint32(payload.size());
@@ -131,13 +141,21 @@ TEST(ReportFile, SavedReportReadsBackWithTheSamePagesOutlineAndExports)
     exportSpreadsheetXml(loaded, folder.file(u"loaded.xml"_s));
     EXPECT_EQ(folder.read(u"loaded.xml"_s), folder.read(u"original.xml"_s));
     EXPECT_EQ(preparedReportBytes(loaded), preparedReportBytes(original));
+
+    // Files saved before barcodes, in format 1, still read.
+    const PreparedReport old =
+        preparedReportFromBytes(fileAround(head() + oneStyle() + u32(1) + u32(1) + item(0, 3) + u32(0)), u"old.tpr"_s);
+    ASSERT_EQ(old.pages.size(), 1);
+    ASSERT_EQ(old.pages[0].items.size(), 1);
+    EXPECT_EQ(old.pages[0].items[0].text, u"x"_s);
+    EXPECT_EQ(old.pages[0].items[0].rect, QRectF(3, 0, 10, 5));
 }
 
 TEST(ReportFile, DamagedForeignAndHostileFilesAreParseErrorsNamingTheProblem)
 {
     const QByteArray good = preparedReportBytes(regionsReport());
     QByteArray newer = good;
-    newer[9] = 2;
+    newer[9] = 3;
     QByteArray huge = good;
     huge.replace(10, 4, u32(0xFFFFFFFF));
     QByteArray understated = good;
@@ -151,7 +169,7 @@ TEST(ReportFile, DamagedForeignAndHostileFilesAreParseErrorsNamingTheProblem)
         {"empty", {}, "the file is empty"},
         {"foreign", "PK\x03\x04 a zip archive", "no saved Tarvo report"},
         {"header cut", good.left(11), "ends early"},
-        {"newer format", newer, "format 2"},
+        {"newer format", newer, "format 3"},
         {"stated size beyond any report", huge, "more than a report can have"},
         {"stream cut", good.left(good.size() / 2), "ends early"},
         {"bytes after the stream", good + "xyz", "unknown data follows"},
