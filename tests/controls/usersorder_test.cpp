@@ -145,7 +145,7 @@ TEST_P(UsersOrder, NumbersExpressionsAndSeveralColumnsSortAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersOrder, testing::Values(Engine::File, Engine::Server),
-                         [](const auto &info) { return std::string(test::engineName(info.param)); });
+                         [](const auto &engine) { return std::string(test::engineName(engine.param)); });
 
 TEST(UsersOrderOnServer, TakesTheLocalesIcuCollationAndFallsBackToTheRootOrder)
 {
