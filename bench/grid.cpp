@@ -66,6 +66,28 @@ void BM_GridSearchFill(benchmark::State &state)
 }
 BENCHMARK(BM_GridSearchFill)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// A search sorted by a text column: in the user's language (the grid as it runs) against the
+// bytes' order that the same sort had before (the designer's "COLLATE BINARY" keeps it), in the
+// same run. item.name arrives in its order already; kind.name repeats 50 texts in a mixed order.
+void BM_GridSortedFill(benchmark::State &state, const char *sortField)
+{
+    Project &p = project();
+    auto form = std::make_unique<TForm>();
+    TdbStringGridEx *grid = addItemGrid(*form, p.db);
+    grid->setDbSortField(QString::fromLatin1(sortField));
+    for (auto _ : state)
+        grid->dbExecute();
+    state.counters["rows"] = grid->rowCount() - 1;
+}
+BENCHMARK_CAPTURE(BM_GridSortedFill, name_users_order, "item.name")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_GridSortedFill, name_bytes_order, "item.name COLLATE BINARY")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_GridSortedFill, kind_users_order, "kind.name")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_GridSortedFill, kind_bytes_order, "kind.name COLLATE BINARY")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
 // The first fill of a grid just made, as when a form opens: nothing is left from an earlier fill.
 void BM_GridFirstFill(benchmark::State &state)
 {

@@ -21,7 +21,7 @@ void fillBox(SqlConnection &connection, TdbComboBox &box)
         box.setCurrentIndex(box.dbDefaultID() == 0 ? 0 : -1);
         return;
     }
-    SqlQuery rows = connection.query(lookupQueryText(box.dbTable(), box.dbField(), box.dbSort()));
+    SqlQuery rows = connection.query(lookupQuery(box.dbTable(), box.dbField(), box.dbSort()));
     const LookupDisplay display(box.dbField(), rows);
     // One insertion for the whole list: item by item, the box re-measures and signals per row.
     QList<qint64> ids;

@@ -12,8 +12,10 @@
 #include "platform/interaction.h"
 #include "platform/waitcursor.h"
 
+#include <QDate>
 #include <QDir>
 #include <QUrl>
+#include <QWidget>
 
 namespace tarvo {
 
@@ -35,16 +37,47 @@ QList<QStringList> exportBlock(const TdbStringGridEx &grid)
     return block;
 }
 
+QList<int> columnWidths(const TdbStringGridEx &grid)
+{
+    QList<int> widths;
+    for (int c = 0; c < grid.colCount(); ++c)
+        widths << grid.colWidth(c);
+    return widths;
+}
+
+// The name a user recognises: the caption of the grid's form and the day of the export
+// ("Customers 2026-12-11"); the grid's name when the form has no caption. Characters that no
+// file name may hold become blanks; leading dots, which would hide the file, go.
+QString workbookName(const TdbStringGridEx &grid)
+{
+    const FormBase *form = formOf(&grid);
+    QString caption = form ? form->widget()->windowTitle() : QString();
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &c : caption)
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
+            c = u' ';
+    caption = caption.simplified();
+    while (caption.startsWith(u'.')) // a hidden file
+        caption.remove(0, 1);
+    if (caption.isEmpty())
+        caption = grid.objectName().isEmpty() ? QStringLiteral("Grid") : grid.objectName();
+    return caption + u' ' + QDate::currentDate().toString(Qt::ISODate);
+}
+
+void writeGrid(const QString &path, const TdbStringGridEx &grid)
+{
+    const WaitCursor busy;
+    writeGridWorkbook(path, exportBlock(grid), columnWidths(grid));
+}
+
 // Without an application for workbooks the export is not lost: the user may keep it as a file.
 void offerToSaveWorkbook(const TdbStringGridEx &grid, const QString &name, const ActionContext &context)
 {
     QWidget *owner = messageOwner(context);
     const QString path = interaction().saveFileName(owner, name + QStringLiteral(".xlsx"),
                                                     QStringLiteral("Excel workbook (*.xlsx)"), QStringLiteral("xlsx"));
-    if (!path.isEmpty()) {
-        const WaitCursor busy;
-        writeGridWorkbook(path, exportBlock(grid));
-    }
+    if (!path.isEmpty())
+        writeGrid(path, grid);
 }
 
 } // namespace
@@ -57,7 +90,7 @@ void actionGridToExcel(TdbButton &button, ActionContext &context)
     TdbStringGridEx *grid = resultGrid(button);
     if (!grid)
         return;
-    const QString name = grid->objectName().isEmpty() ? QStringLiteral("Grid") : grid->objectName();
+    const QString name = workbookName(*grid);
     if (!canOpen) {
         offerToSaveWorkbook(*grid, name, context);
         return;
@@ -65,8 +98,7 @@ void actionGridToExcel(TdbButton &button, ActionContext &context)
     const QString folder = newExportFolder();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xlsx");
     try {
-        const WaitCursor busy;
-        writeGridWorkbook(path, exportBlock(*grid));
+        writeGrid(path, *grid);
     } catch (...) {
         QDir(folder).removeRecursively(); // a cancelled or failed export leaves nothing behind
         throw;

@@ -1,10 +1,15 @@
 #include "actions/gridworkbook.h"
 
+#include "actions/workbookvalues.h"
+
 #include "platform/errors.h"
 #include "platform/workprogress.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -41,6 +46,62 @@ QByteArray cellText(const QString &text)
     return cut.toUtf8();
 }
 
+// The formats of the block's cells: the shaded, bold title, and the data cells by number format
+// (none for texts), each made once.
+class CellFormats {
+public:
+    explicit CellFormats(lxw_workbook *workbook) : m_workbook(workbook), m_title(borderedFormat(workbook))
+    {
+        format_set_pattern(m_title, LXW_PATTERN_SOLID);
+        format_set_bg_color(m_title, 0xC8C8C8);
+        format_set_bold(m_title);
+    }
+    lxw_format *title() const { return m_title; }
+    lxw_format *data(const QString &numberFormat)
+    {
+        lxw_format *&format = m_data[numberFormat];
+        if (!format) {
+            format = borderedFormat(m_workbook);
+            if (!numberFormat.isEmpty())
+                format_set_num_format(format, numberFormat.toUtf8().constData());
+        }
+        return format;
+    }
+
+private:
+    lxw_workbook *m_workbook;
+    lxw_format *m_title;
+    QHash<QString, lxw_format *> m_data;
+};
+
+void writeCell(lxw_worksheet *sheet, int row, int column, const QString &text, const WorkbookValueReader &values,
+               CellFormats &formats)
+{
+    if (row == 0) {
+        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), cellText(text).constData(), formats.title());
+        return;
+    }
+    const WorkbookValue value = values.read(text);
+    if (value.isText)
+        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), cellText(text).constData(), formats.data({}));
+    else
+        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value.number,
+                               formats.data(value.numberFormat));
+}
+
+// The title row stays in view and filters the rows; the columns are as wide as in the grid.
+void arrangeSheet(lxw_worksheet *sheet, int rows, int columns, const QList<int> &columnWidths)
+{
+    if (columns > 0) {
+        worksheet_freeze_panes(sheet, 1, 0);
+        worksheet_autofilter(sheet, 0, 0, lxw_row_t(qMax(rows - 1, 0)), lxw_col_t(columns - 1));
+    }
+    for (int c = 0; c < qMin(columns, int(columnWidths.size())); ++c)
+        if (columnWidths[c] > 0)
+            worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(columnWidths[c]), nullptr);
+    worksheet_set_selection(sheet, 0, 0, 0, 0);
+}
+
 } // namespace
 
 QString newExportFolder()
@@ -52,7 +113,7 @@ QString newExportFolder()
     return dir.path();
 }
 
-void writeGridWorkbook(const QString &path, const QList<QStringList> &block)
+void writeGridWorkbook(const QString &path, const QList<QStringList> &block, const QList<int> &columnWidths)
 {
     const int rows = block.size();
     const int columns = rows ? block.first().size() : 0;
@@ -71,22 +132,18 @@ void writeGridWorkbook(const QString &path, const QList<QStringList> &block)
         throw FileError(QStringLiteral("Unable to write to ") + path);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
 
-    lxw_format *title = borderedFormat(workbook);
-    format_set_pattern(title, LXW_PATTERN_SOLID);
-    format_set_bg_color(title, 0xC8C8C8);
-    lxw_format *cell = borderedFormat(workbook);
-
+    CellFormats formats(workbook);
+    const WorkbookValueReader values(QLocale(), QDate::currentDate());
     WorkProgress progress(QObject::tr("Writing row %1"), rows);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c)
-            worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cellText(block[r].value(c)).constData(),
-                                   r == 0 ? title : cell);
+            writeCell(sheet, r, c, block[r].value(c), values, formats);
         if (!progress.advance()) {
             lxw_workbook_free(workbook); // frees without writing anything
             throw SilentAbort();
         }
     }
-    worksheet_set_selection(sheet, 0, 0, 0, 0);
+    arrangeSheet(sheet, rows, columns, columnWidths);
 
     if (workbook_close(workbook) != LXW_NO_ERROR)
         throw FileError(QStringLiteral("Unable to write to ") + path);

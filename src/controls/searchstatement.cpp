@@ -4,6 +4,7 @@
 #include "controls/form.h"
 #include "platform/interaction.h"
 #include "schema/fieldcatalogue.h"
+#include "schema/localeorder.h"
 #include "schema/valueconventions.h"
 
 namespace tarvo {
@@ -159,6 +160,56 @@ void filterConditions(const QList<QObject *> &controls, const QString &generalTa
                });
 }
 
+// A sort or list item as "table.column"; an item without a table names the main table's column.
+QString qualified(const QString &item, const QString &generalTable)
+{
+    const QString column = item.trimmed();
+    return column.contains(QLatin1Char('.')) ? column : generalTable + QLatin1Char('.') + column;
+}
+
+// A sort item that names a text column of the catalogue sorts in the user's language; any other
+// item (a number, a date, an expression) as written.
+bool itemSortsInUsersOrder(const QString &item, const QString &generalTable)
+{
+    const QString column = qualified(item, generalTable);
+    const qsizetype dot = column.indexOf(QLatin1Char('.'));
+    return sortsInUsersOrder(column.left(dot), column.mid(dot + 1));
+}
+
+// Each item as written; those that are sorted in the user's order marked for the server, which
+// orders a SELECT DISTINCT only by what its select list holds.
+void selectList(const SearchParameters &search, SqlStatement &statement)
+{
+    QStringList textSorted;
+    for (const QString &item : search.sortField.split(QLatin1Char(',')))
+        if (itemSortsInUsersOrder(item, search.generalTable))
+            textSorted << qualified(item, search.generalTable);
+    const QStringList items = search.listFields.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            statement.sql(QStringLiteral(","));
+        if (textSorted.contains(qualified(items[i], search.generalTable)))
+            statement.selectedInUsersOrder(items[i]);
+        else
+            statement.sql(items[i]);
+    }
+}
+
+void orderBy(const SearchParameters &search, SqlStatement &statement)
+{
+    statement.sql(QStringLiteral(" ORDER BY "));
+    const QStringList items = search.sortField.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            statement.sql(QStringLiteral(","));
+        if (itemSortsInUsersOrder(items[i], search.generalTable))
+            statement.inUsersOrder(items[i]);
+        else
+            statement.sql(items[i]);
+    }
+    statement.sql(search.sortAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
 } // namespace
 
 SqlStatement buildSearchStatement(const SearchParameters &search, const FormBase *form, QWidget *messageOwner)
@@ -167,8 +218,9 @@ SqlStatement buildSearchStatement(const SearchParameters &search, const FormBase
     const bool limitedToParent = search.parentTableId != -1;
     const QList<QObject *> controls = limitedToParent ? QList<QObject *>() : filterControls(search, form);
 
-    SqlStatement statement(QStringLiteral("SELECT DISTINCT ") + search.listFields + QLatin1Char(',') + gt
-                           + QStringLiteral(".id FROM ") + gt);
+    SqlStatement statement(QStringLiteral("SELECT DISTINCT "));
+    selectList(search, statement);
+    statement.sql(QLatin1Char(',') + gt + QStringLiteral(".id FROM ") + gt);
     const QStringList joined = GetJoinedTables(gt, filterTables(controls) + search.listFields);
     statement.sql(joinClauses(gt, joined));
 
@@ -179,8 +231,7 @@ SqlStatement buildSearchStatement(const SearchParameters &search, const FormBase
                       + QString::number(search.parentTableId));
 
     if (!search.sortField.isEmpty())
-        statement.sql(QStringLiteral(" ORDER BY ") + search.sortField
-                      + (search.sortAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+        orderBy(search, statement);
     return statement;
 }
 

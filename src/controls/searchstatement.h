@@ -1,7 +1,8 @@
 #pragma once
 // The search statement of a result grid: its columns and main table, the joins found through the
 // field catalogue, one condition per filter control that holds a value, the parent limit and the
-// sort. Users' texts (edits, memos, counters) are bound values; everything else is SQL text.
+// sort (text columns in the user's language). Users' texts (edits, memos, counters) are bound
+// values; everything else is SQL text.
 #include "schema/sqlconnection.h"
 
 #include <QString>

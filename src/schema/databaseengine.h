@@ -48,6 +48,9 @@ public:
     virtual ~DatabaseEngine() = default;
 
     virtual SqlDialect dialect() const = 0;
+    // The collation that orders texts in the user's language, as it stands after COLLATE; empty
+    // when the database has none (the database's own order then).
+    virtual QString sortCollation() const = 0;
     // Every statement of the text; the values are bound in order of their markers.
     virtual void execute(const QString &sql, const QList<QVariant> &values) = 0;
     // The first statement of the text, positioned before its first row. `reuse`: the text runs

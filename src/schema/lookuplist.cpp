@@ -1,5 +1,6 @@
 #include "schema/lookuplist.h"
 
+#include "schema/localeorder.h"
 #include "schema/sqlconnection.h"
 #include "schema/valueconventions.h"
 
@@ -38,14 +39,25 @@ QStringList lookupFields(const QString &dbField)
     return fields;
 }
 
-QString lookupQueryText(const QString &table, const QString &dbField, bool sort)
+SqlStatement lookupQuery(const QString &table, const QString &dbField, bool sort)
 {
     const QStringList fields = lookupFields(dbField);
-    QString sql = QStringLiteral("SELECT id, ") + fields.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table;
-    // A template cannot be appended after ORDER BY as it stands; its columns, in template order, can.
-    if (sort)
-        sql += QStringLiteral(" ORDER BY ") + fields.join(QLatin1Char(','));
-    return sql;
+    SqlStatement query(QStringLiteral("SELECT id, ") + fields.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                       + table);
+    if (!sort)
+        return query;
+    // A template cannot be appended after ORDER BY as it stands; its columns, in template order,
+    // can. Text columns sort in the user's language.
+    query.sql(QStringLiteral(" ORDER BY "));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            query.sql(QStringLiteral(","));
+        if (sortsInUsersOrder(table, fields[i]))
+            query.inUsersOrder(fields[i]);
+        else
+            query.sql(fields[i]);
+    }
+    return query;
 }
 
 namespace {

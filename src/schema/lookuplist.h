@@ -1,6 +1,8 @@
 #pragma once
 // The query and display texts of a lookup combo box: dbField is one column name or a template
 // with column names in braces ("{lastname}, {firstname}").
+#include "schema/sqlconnection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +10,12 @@
 
 namespace tarvo {
 
-class SqlQuery;
-
 // The column names that dbField names, in order (a template's braced names; empty when a
 // template yields none).
 QStringList lookupFields(const QString &dbField);
-// "SELECT id, " + columns + " FROM " + table, with " ORDER BY ..." when sorted.
-QString lookupQueryText(const QString &table, const QString &dbField, bool sort);
+// "SELECT id, " + columns + " FROM " + table, with " ORDER BY " + columns when sorted (text
+// columns of the catalogue in the user's language).
+SqlStatement lookupQuery(const QString &table, const QString &dbField, bool sort);
 
 // Produces the display text of each row for a given dbField; column indexes resolved once.
 class LookupDisplay {

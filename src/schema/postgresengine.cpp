@@ -2,6 +2,7 @@
 
 #include "platform/workprogress.h"
 #include "schema/databaselocation.h"
+#include "schema/localeorder.h"
 #include "schema/valueconventions.h"
 
 #include <charconv>
@@ -276,6 +277,21 @@ void PostgresEngine::setUpSession()
                            "LISTEN ")
                 + QLatin1String(kChannel),
             {});
+    m_sortCollation = usersCollation();
+}
+
+// The first of the ICU collations for the user's locale that the server has, quoted for COLLATE;
+// empty on a server built without ICU, whose sorts keep the database's order.
+QString PostgresEngine::usersCollation()
+{
+    const QStringList names = serverCollationNames(QLocale());
+    const QString wanted = u'{' + names.join(u',') + u'}';
+    const QStringList found = firstColumn(
+        query(QStringLiteral("SELECT collname FROM pg_collation WHERE collprovider = 'i' "
+                             "AND collname = ANY ($1::text[]) "
+                             "ORDER BY array_position($1::text[], collname::text) LIMIT 1"),
+              {wanted}, false));
+    return found.isEmpty() ? QString() : u'"' + found.first() + u'"';
 }
 
 void PostgresEngine::shareTables(const QStringList &tables)

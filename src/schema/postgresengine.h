@@ -22,6 +22,7 @@ public:
     ~PostgresEngine() override;
 
     SqlDialect dialect() const override { return SqlDialect::Server; }
+    QString sortCollation() const override { return m_sortCollation; }
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;
     void beginWrite() override;
@@ -40,11 +41,13 @@ public:
 private:
     PGconn *connected();
     void setUpSession();
+    QString usersCollation();
     void followChangesOf(const QStringList &tables);
     void drainNotifications();
     [[noreturn]] void raise(const PGresult *result);
     PGconn *m_conn = nullptr;
     QString m_location;
+    QString m_sortCollation; // chosen for the locale when the session is set up
     bool m_othersChanged = false;
     QStringList m_changedTables;
 };

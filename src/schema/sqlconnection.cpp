@@ -4,6 +4,7 @@
 #include "platform/interaction.h"
 #include "schema/databaseengine.h"
 #include "schema/databaselocation.h"
+#include "schema/localeorder.h"
 #include "schema/postgresengine.h"
 #include "schema/sqliteengine.h"
 #include "schema/textmatch.h"
@@ -86,6 +87,18 @@ SqlStatement &SqlStatement::blob(const QString &name, const QByteArray &bytes)
     return *this;
 }
 
+SqlStatement &SqlStatement::inUsersOrder(const QString &column)
+{
+    m_pieces.append({Piece::Ordered, {}, column, {}});
+    return *this;
+}
+
+SqlStatement &SqlStatement::selectedInUsersOrder(const QString &column)
+{
+    m_pieces.append({Piece::SelectedOrdered, {}, column, {}});
+    return *this;
+}
+
 SqlStatement &SqlStatement::append(const SqlStatement &other)
 {
     m_pieces.append(other.m_pieces);
@@ -109,6 +122,10 @@ QString SqlStatement::renderedText() const
         case Piece::Match:
             out += piece.column + QStringLiteral(" LIKE \"") + doubledQuotes(piece.text) + u'"';
             break;
+        case Piece::Ordered:
+        case Piece::SelectedOrdered:
+            out += piece.column;
+            break;
         }
     }
     return out;
@@ -117,13 +134,18 @@ QString SqlStatement::renderedText() const
 // The server compares the column folded in SQL with the pattern folded here (comparableText), so
 // both engines fold alike; ESCAPE '' keeps a backslash an ordinary character, as it is in the
 // file database's LIKE.
-QString SqlStatement::parameterisedSql(SqlDialect dialect) const
+QString SqlStatement::parameterisedSql(SqlDialect dialect, const QString &sortCollation) const
 {
+    const QString collate = sortCollation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + sortCollation;
     QString out;
     int count = 0;
     for (const Piece &piece : m_pieces) {
         if (piece.kind == Piece::Sql)
             out += piece.text;
+        else if (piece.kind == Piece::Ordered)
+            out += piece.column + collate;
+        else if (piece.kind == Piece::SelectedOrdered)
+            out += dialect == SqlDialect::Server ? piece.column + collate : piece.column;
         else if (piece.kind != Piece::Match)
             out += parameterMarker(dialect, ++count);
         else if (dialect == SqlDialect::File)
@@ -133,6 +155,11 @@ QString SqlStatement::parameterisedSql(SqlDialect dialect) const
                    + QStringLiteral(" ESCAPE ''");
     }
     return out;
+}
+
+QString SqlStatement::fileSortCollation()
+{
+    return QString::fromLatin1(kFileSortCollation);
 }
 
 QList<QVariant> SqlStatement::parameters() const
@@ -312,7 +339,7 @@ void SqlConnection::execute(const QString &sql)
 void SqlConnection::execute(const SqlStatement &statement)
 {
     DatabaseEngine &db = engine();
-    db.execute(statement.parameterisedSql(db.dialect()), statement.parameters());
+    db.execute(statement.parameterisedSql(db.dialect(), db.sortCollation()), statement.parameters());
 }
 
 void SqlConnection::lockRecord(const QString &table, qint64 id)
@@ -352,7 +379,9 @@ SqlQuery SqlConnection::queryKept(const SqlStatement &statement)
 SqlQuery SqlConnection::run(const SqlStatement &statement, bool reuse)
 {
     DatabaseEngine &db = engine();
-    return SqlQuery(db.query(statement.parameterisedSql(db.dialect()), statement.parameters(), reuse), this);
+    return SqlQuery(db.query(statement.parameterisedSql(db.dialect(), db.sortCollation()), statement.parameters(),
+                             reuse),
+                    this);
 }
 
 bool SqlConnection::othersChanged()

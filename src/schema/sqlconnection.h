@@ -40,19 +40,28 @@ public:
     // `column` matches the user's LIKE pattern, ignoring case (beyond ASCII) and normalization.
     SqlStatement &matches(const QString &column, const QString &pattern);
     SqlStatement &append(const SqlStatement &other);
+    // A text column after ORDER BY, compared in the user's language (schema/localeorder.h).
+    SqlStatement &inUsersOrder(const QString &column);
+    // A column in the select list of a SELECT DISTINCT ordered by it with inUsersOrder: the
+    // server wants the same collation there too.
+    SqlStatement &selectedInUsersOrder(const QString &column);
 
     bool isEmpty() const { return m_pieces.isEmpty(); }
-    // The text form for tests and messages: values in double quotes, blobs as ":name" markers.
+    // The text form for tests and messages: values in double quotes, blobs as ":name" markers,
+    // columns in the user's order as the columns alone.
     QString renderedText() const;
-    // What runs, with the values in order.
-    QString parameterisedSql(SqlDialect dialect = SqlDialect::File) const;
+    // What runs, with the values in order. `sortCollation`: the engine's collation of the user's
+    // order (DatabaseEngine::sortCollation); empty for none.
+    QString parameterisedSql(SqlDialect dialect = SqlDialect::File,
+                             const QString &sortCollation = fileSortCollation()) const;
+    static QString fileSortCollation();
     QList<QVariant> parameters() const; // QString for texts, QByteArray for blobs
 
 private:
     struct Piece {
-        enum Kind { Sql, Text, Blob, Match } kind;
+        enum Kind { Sql, Text, Blob, Match, Ordered, SelectedOrdered } kind;
         QString text;     // SQL, the text value (the pattern of a match), or the blob's name
-        QString column;   // match only
+        QString column;   // match and the columns in the user's order
         QByteArray bytes; // blob only
     };
     QList<Piece> m_pieces;

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/workprogress.h"
+#include "schema/localeorder.h"
 #include "schema/textmatch.h"
 #include "schema/valueconventions.h"
 
@@ -124,6 +125,18 @@ void unicodeLike(sqlite3_context *context, int argc, sqlite3_value **argv)
     auto *pattern = new TextPattern(textOf(argv[0], patternText), escape);
     sqlite3_result_int(context, pattern->matches(text) ? 1 : 0);
     sqlite3_set_auxdata(context, 0, pattern, destroyPattern);
+}
+
+int compareInUsersOrder(void *order, int leftSize, const void *left, int rightSize, const void *right)
+{
+    return static_cast<const LocaleOrder *>(order)->compare(QByteArrayView(static_cast<const char *>(left), leftSize),
+                                                            QByteArrayView(static_cast<const char *>(right),
+                                                                           rightSize));
+}
+
+void destroyOrder(void *order)
+{
+    delete static_cast<LocaleOrder *>(order);
 }
 
 class SqliteCursor final : public ResultCursor {
@@ -309,6 +322,11 @@ SqliteEngine::SqliteEngine(const QString &path)
     for (int arguments : {2, 3})
         sqlite3_create_function(m_db, "like", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unicodeLike,
                                 nullptr, nullptr);
+    // The order of the sorts Tarvo builds; the collator is made once, for the life of the connection.
+    auto *order = new LocaleOrder(QLocale());
+    if (sqlite3_create_collation_v2(m_db, kFileSortCollation, SQLITE_UTF8, order, compareInUsersOrder, destroyOrder)
+        != SQLITE_OK)
+        delete order; // SQLite frees it only once it has taken it
     try {
         execute(QStringLiteral("PRAGMA foreign_keys=ON;"), {});
         // SQLite reads the file lazily: touching the schema makes a non-database fail here.

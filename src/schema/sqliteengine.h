@@ -1,6 +1,7 @@
 #pragma once
 // The embedded engine: one SQLite database file through the SQLite C API.
 #include "schema/databaseengine.h"
+#include "schema/localeorder.h"
 
 #include <map>
 
@@ -18,12 +19,14 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 class SqliteEngine final : public DatabaseEngine {
 public:
-    // Opens or creates the file, sets a 5 s busy timeout, turns foreign keys on and makes LIKE
-    // compare beyond ASCII. Raises DatabaseError with SQLite's message.
+    // Opens or creates the file, sets a 5 s busy timeout, turns foreign keys on, makes LIKE
+    // compare beyond ASCII and registers the user's order of texts (kFileSortCollation, in the
+    // locale of this moment). Raises DatabaseError with SQLite's message.
     explicit SqliteEngine(const QString &path);
     ~SqliteEngine() override;
 
     SqlDialect dialect() const override { return SqlDialect::File; }
+    QString sortCollation() const override { return QString::fromLatin1(kFileSortCollation); }
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;
     void beginWrite() override;

@@ -140,6 +140,11 @@ QString StoredTextCase(const QString &text)
     return isNonLatin(text) ? upper(text) : text;
 }
 
+QString dateAndLongTimeFormat(const QLocale &locale)
+{
+    return locale.dateFormat(QLocale::ShortFormat) + u' ' + longTimeFormatWithoutZone(locale);
+}
+
 QString shortDateFormat()
 {
     return QLocale().dateFormat(QLocale::ShortFormat);
@@ -172,10 +177,9 @@ QString FormatDateTime(const std::optional<TDateTime> &value, const QString &for
     // call and move clock times that fall in a daylight-saving gap.
     if (format != dateTimeFormatC())
         return locale.toString(QDateTime(value->date(), value->time(), Qt::UTC), format);
-    QString text = locale.toString(value->date(), QLocale::ShortFormat);
-    if (value->time() != QTime(0, 0))
-        text += u' ' + locale.toString(value->time(), longTimeFormatWithoutZone(locale));
-    return text;
+    if (value->time() == QTime(0, 0))
+        return locale.toString(value->date(), QLocale::ShortFormat);
+    return locale.toString(QDateTime(value->date(), value->time(), Qt::UTC), dateAndLongTimeFormat(locale));
 }
 
 qint64 GetNextRecordCount(SqlConnection &connection, const QString &table)

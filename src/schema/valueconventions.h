@@ -3,6 +3,7 @@
 // non-Latin texts and the record counter.
 #include "schema/datetime.h"
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -43,6 +44,9 @@ inline QString dateTimeFormatC()
 {
     return QStringLiteral("c");
 } // short date + long time
+// What "c" shows for a value with a time of day: the short date, a blank and the long time
+// without its zone (a value at midnight shows the short date alone).
+QString dateAndLongTimeFormat(const QLocale &locale);
 
 // The stored text in `format`, using QLocale(); "без даты" when it does not parse.
 QString FormatStoredDateTime(const QString &stored, const QString &format);

@@ -12,6 +12,7 @@
 #include "support/scriptedinteraction.h"
 #include "workbookreader.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
@@ -62,6 +63,7 @@ protected:
             db.execute(QString::fromUtf8(sql));
 
         form.setObjectName("frmMain");
+        form.setWindowTitle(u"People: Город"_s);
         grid = new TdbStringGridEx(&form);
         grid->setObjectName("grdPeople");
         grid->setDbSQLConnection(&db);
@@ -149,15 +151,18 @@ TEST_F(GridExport, CopiesTheGridAsShownIntoANewWorkbookAndOpensIt)
     click();
     ASSERT_EQ(ui.openedUrls().size(), 1u);
     const QString path = openedWorkbook(ui, 0);
-    EXPECT_TRUE(path.endsWith(u".xlsx"_s));
+    // Named by the form's caption, a character no file name holds left out, and the day.
+    EXPECT_EQ(QFileInfo(path).fileName(), u"People Город "_s + QDate::currentDate().toString(Qt::ISODate) + u".xlsx"_s);
     // In a folder of its own under the temporary folder, which outlives the action.
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QDir::cleanPath(temp.path()));
     EXPECT_EQ(exportFolders().size(), 1);
 
     const auto book = readWorkbook(path);
+    // The date is a date of the sheet, shown as the grid shows it.
+    const QString bornSerial = QString::number(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 7)));
     const QList<QStringList> expected = {
         {u"Имя"_s, u"Born"_s, u"Active"_s, u"City"_s, u"Note"_s},
-        {u"smith"_s, u"3/7/24"_s, u"Да"_s, u"Oslo"_s, u"n"_s},
+        {u"smith"_s, bornSerial, u"Да"_s, u"Oslo"_s, u"n"_s},
         {u"Иванов"_s, u"без даты"_s, u"Нет"_s, u""_s, QString::fromUtf8("Две\nстроки & <tag>")},
     };
     EXPECT_EQ(book.texts(), expected);
@@ -170,9 +175,14 @@ TEST_F(GridExport, CopiesTheGridAsShownIntoANewWorkbookAndOpensIt)
             EXPECT_TRUE(book.rows[r][c].shrink);
         }
     }
-    // The first cell is the selection: no other one is named.
-    const QString selection = test::elements(book.sheetXml, u"(<selection [^>]*>)"_s).value(0);
-    EXPECT_TRUE(selection.isEmpty() || selection.contains(u"activeCell=\"A1\""_s)) << selection.toStdString();
+    EXPECT_EQ(test::readSheet(path).rows.value(1).value(1),
+              (test::SheetCell{u"d"_s, u"2024-03-07 00:00:00"_s, u"m\\/d\\/yy"_s}));
+    // The first cell is the selection: no other one is named (a selection without cells is A1).
+    for (const QString &selection : test::elements(book.sheetXml, u"(<selection [^>]*>)"_s))
+        for (const char *attribute : {"activeCell", "sqref"})
+            EXPECT_TRUE(!selection.contains(QLatin1String(attribute))
+                        || selection.contains(QLatin1String(attribute) + u"=\"A1\""_s))
+                << selection.toStdString();
 
     // Exporting the same grid again opens a second, separate workbook.
     click();

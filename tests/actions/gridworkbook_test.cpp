@@ -1,6 +1,7 @@
 #include "actions/gridworkbook.h"
 #include "platform/errors.h"
 #include "support/fixtures.h"
+#include "support/localescope.h"
 #include "support/printto.h"
 #include "support/scriptedinteraction.h"
 #include "workbookreader.h"
@@ -14,19 +15,19 @@ using namespace Qt::StringLiterals;
 using namespace tarvo;
 using tarvo::test::readWorkbook;
 
-TEST(GridWorkbook, WritesEveryCellAsTextWithTitleFillBordersAndShrink)
+TEST(GridWorkbook, TitleIsBoldShadedFrozenAndFiltersEveryCellBorderedAndShrunk)
 {
     test::ProjectFolder folder;
     const QString path = folder.file(QStringLiteral("grid.xlsx"));
     const QList<QStringList> block = {
-        {QStringLiteral("Имя"), QStringLiteral("Born"), QStringLiteral("Active")},
-        {QStringLiteral("Иванов"), QStringLiteral("3/7/24"), QStringLiteral("Да")},
-        {QStringLiteral("O'Brien & \"Co\" <x>"), QString(), QStringLiteral("007")},
+        {QStringLiteral("Имя"), QStringLiteral("Born"), QStringLiteral("Code")},
+        {QStringLiteral("Иванов"), QStringLiteral("3/7/24"), QStringLiteral("007")},
+        {QStringLiteral("O'Brien & \"Co\" <x>"), QString(), QStringLiteral("x")},
     };
-    writeGridWorkbook(path, block);
+    writeGridWorkbook(path, block, {70, 140});
 
     const auto book = readWorkbook(path);
-    EXPECT_EQ(book.texts(), block);
+    ASSERT_EQ(book.rows.size(), 3);
     for (int r = 0; r < book.rows.size(); ++r)
         for (const auto &cell : book.rows[r]) {
             SCOPED_TRACE(cell.text.toStdString());
@@ -34,8 +35,80 @@ TEST(GridWorkbook, WritesEveryCellAsTextWithTitleFillBordersAndShrink)
             EXPECT_TRUE(cell.thinBorders);
             EXPECT_TRUE(cell.shrink);
         }
-    // Numbers stay texts, as the grid shows them ("007" keeps its zeros).
-    EXPECT_TRUE(book.sheetXml.contains(QRegularExpression(QStringLiteral("<c r=\"C3\" s=\"\\d+\" t=\"s\">"))));
+    const test::Sheet sheet = test::readSheet(path);
+    EXPECT_EQ(sheet.frozenAt, QStringLiteral("A2"));
+    EXPECT_EQ(sheet.filter, QStringLiteral("A1:C3"));
+    EXPECT_EQ(sheet.boldTitles, QList<bool>({true, true, true}));
+    // As wide as in the grid: about seven pixels a character; a column without a width keeps the default.
+    ASSERT_EQ(sheet.widths.size(), 3);
+    EXPECT_NEAR(sheet.widths[0], 70 / 7.0, 1);
+    EXPECT_NEAR(sheet.widths[1], 140 / 7.0, 1);
+    EXPECT_NEAR(sheet.widths[2], 13, 1);
+}
+
+// The sheet shows each text as the grid did: numbers and dates in the user's locale become
+// numbers whose format shows the same text; codes, phone numbers and everything else stay text.
+TEST(GridWorkbook, NumbersAndDatesOfTheUsersLocaleBecomeNumbersThatShowTheSameText)
+{
+    using test::SheetCell;
+    const auto text = [](const char *t) {
+        return std::pair{QString::fromUtf8(t),
+                         SheetCell{QStringLiteral("s"), QString::fromUtf8(t), QStringLiteral("General")}};
+    };
+    const auto typed = [](const char *t, const char *type, const char *value, const char *format) {
+        return std::pair{QString::fromUtf8(t),
+                         SheetCell{QLatin1String(type), QLatin1String(value), QLatin1String(format)}};
+    };
+    struct Case {
+        const char *locale;
+        QList<std::pair<QString, SheetCell>> cells;
+    };
+    const QList<Case> cases = {
+        {"en_US",
+         {typed("1234", "n", "1234.0", "0"),
+          typed("-12.5", "n", "-12.5", "0.0"),
+          typed("2.50", "n", "2.5", "0.00"),
+          typed("0", "n", "0.0", "0"),
+          typed("0.5", "n", "0.5", "0.0"),
+          typed("123456789012345", "n", "123456789012345.0", "0"),
+          text("007"),
+          text("0301234"),
+          text("+49 30 1234567"),
+          text("1,250"),
+          text("1e5"),
+          text("-0"),
+          text(".5"),
+          text("1234567890123456"),
+          text("12 kg"),
+          text("Иванов"),
+          typed("3/7/24", "d", "2024-03-07 00:00:00", "m\\/d\\/yy"),
+          typed("2:05 PM", "d", "14:05:00", "h\\:mm\\ AM/PM"),
+          typed("3/7/24 2:05:09 PM", "d", "2024-03-07 14:05:09", "m\\/d\\/yy\\ h\\:mm\\:ss\\ AM/PM"),
+          text("13/7/24"),
+          text("03/07/24"),
+          text("2024-03-07")}},
+        {"de_DE",
+         {typed("1234", "n", "1234.0", "0"), typed("-12,5", "n", "-12.5", "0.0"), typed("1,250", "n", "1.25", "0.000"),
+          text("12.5"), text("1.234,5"), text("007"), typed("07.03.24", "d", "2024-03-07 00:00:00", "dd\\.mm\\.yy"),
+          typed("14:05", "d", "14:05:00", "hh\\:mm"),
+          typed("07.03.24 14:05:09", "d", "2024-03-07 14:05:09", "dd\\.mm\\.yy\\ hh\\:mm\\:ss"), text("7.3.24"),
+          text("3/7/24")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test::LocaleScope locale(c.locale);
+        test::ProjectFolder folder;
+        QList<QStringList> block = {{QStringLiteral("T")}};
+        for (const auto &[cellText, expected] : c.cells)
+            block << QStringList{cellText};
+        writeGridWorkbook(folder.file(QStringLiteral("typed.xlsx")), block);
+        const test::Sheet sheet = test::readSheet(folder.file(QStringLiteral("typed.xlsx")));
+        ASSERT_EQ(sheet.rows.size(), block.size());
+        for (int r = 0; r < c.cells.size(); ++r) {
+            SCOPED_TRACE(c.cells[r].first.toStdString());
+            EXPECT_EQ(sheet.rows[r + 1].value(0), c.cells[r].second);
+        }
+    }
 }
 
 TEST(GridWorkbook, TextsThatLookLikeWorkbookEscapesComeBackUnchanged)

@@ -1,8 +1,12 @@
 #pragma once
 // Reads back what the grid export wrote: the cells of sheet 1 with the formatting a spreadsheet
-// would show for each (fill colour, borders, shrink-to-fit), straight from the workbook's XML.
+// would show for each (fill colour, borders, shrink-to-fit), straight from the workbook's XML
+// (numbers as the file holds them); and the cells' types and number formats through openpyxl.
 #include "support/externaltool.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -108,14 +112,75 @@ inline Workbook readWorkbook(const QString &path)
             WorkbookCell cell;
             const QString attributes = m.captured(1);
             cellStyle(elements(attributes, QStringLiteral(" s=\"(\\d+)\"")).value(0).toInt(), cell);
-            const QString value = elements(m.captured(2), QStringLiteral("<v>(\\d+)</v>")).value(0);
-            if (!value.isEmpty())
+            const QString value = elements(m.captured(2), QStringLiteral("<v>([^<]*)</v>")).value(0);
+            // A shared text by its index; a number as it stands in the file.
+            if (attributes.contains(QStringLiteral(" t=\"s\"")))
                 cell.text = shared.value(value.toInt());
+            else
+                cell.text = value;
             cells << cell;
         }
         book.rows << cells;
     }
     return book;
+}
+
+// The first sheet as a spreadsheet program sees it, read by an independent reader (openpyxl):
+// per cell its type ("s" text, "n" number, "d" date or time), its value ("3.5", "2024-03-07
+// 00:00:00", "14:05:00") and its number format; the frozen panes, the filter's range, whether
+// each title is bold, and the column widths in characters.
+struct SheetCell {
+    QString type;
+    QString value;
+    QString format;
+    bool operator==(const SheetCell &) const = default;
+};
+
+struct Sheet {
+    QList<QList<SheetCell>> rows;
+    QString frozenAt; // the top left cell that is not frozen, "A2" for a frozen title row
+    QString filter;
+    QList<bool> boldTitles;
+    QList<double> widths;
+};
+
+inline Sheet readSheet(const QString &path)
+{
+    static const char script[] = R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+def kind(c):
+    return 'd' if c.is_date else ('s' if c.data_type == 's' else 'n')
+def value(c):
+    return '' if c.value is None else (str(c.value) if c.is_date or c.data_type == 's' else repr(float(c.value)))
+print(json.dumps({
+    'rows': [[{'t': kind(c), 'v': value(c), 'f': c.number_format} for c in row] for row in sheet.iter_rows()],
+    'frozen': sheet.freeze_panes or '',
+    'filter': sheet.auto_filter.ref or '',
+    'bold': [bool(c.font.b) for c in next(sheet.iter_rows(max_row=1))],
+    'widths': [sheet.column_dimensions[openpyxl.utils.get_column_letter(i + 1)].width
+               for i in range(sheet.max_column)],
+}))
+)";
+    // Debian's interpreter, where python3-openpyxl is installed; another python3 earlier on the
+    // PATH may lack it.
+    const QByteArray json = runTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    const QJsonObject sheet = QJsonDocument::fromJson(json).object();
+    Sheet read;
+    for (const QJsonValue row : sheet[u"rows"].toArray()) {
+        QList<SheetCell> cells;
+        for (const QJsonValue cell : row.toArray())
+            cells << SheetCell{cell[u"t"].toString(), cell[u"v"].toString(), cell[u"f"].toString()};
+        read.rows << cells;
+    }
+    read.frozenAt = sheet[u"frozen"].toString();
+    read.filter = sheet[u"filter"].toString();
+    for (const QJsonValue bold : sheet[u"bold"].toArray())
+        read.boldTitles << bold.toBool();
+    for (const QJsonValue width : sheet[u"widths"].toArray())
+        read.widths << width.toDouble();
+    return read;
 }
 
 } // namespace tarvo::test

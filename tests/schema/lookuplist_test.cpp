@@ -35,7 +35,7 @@ TEST(LookupDisplay, TemplatesReadAsIfReplacedFieldByField)
                        .text(QString::fromUtf8(c.b))
                        .sql(QStringLiteral(")")));
         const QString dbField = QString::fromUtf8(c.dbField);
-        SqlQuery row = db.query(lookupQueryText(QStringLiteral("p"), dbField, false));
+        SqlQuery row = db.query(lookupQuery(QStringLiteral("p"), dbField, false));
         EXPECT_EQ(LookupDisplay(dbField, row).text(row), QString::fromUtf8(c.shown)) << c.dbField;
     }
 }
