@@ -59,7 +59,7 @@ void work(const QString &location, int u, Worker &worker, const std::atomic<bool
     }
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; (!stop || worker.savedAfterSwitch == 0) && clock.elapsed() < 180000; ++i) {
+    for (int i = 0; !(stop && (worker.savedAfterSwitch > 0 || !switched)) && clock.elapsed() < 180000; ++i) {
         const bool afterSwitch = switched;
         QList<double> saveMs;
         try {
@@ -81,7 +81,9 @@ TEST(Failover, TheStandbyTakesOverAndNothingAcknowledgedIsLost)
     E2eApp app(u"e2e-shop"_s);
     app.folder.write(u"settings.ini"_s, u"[Options]\r\nserver="_s + location + u"\r\n"_s);
     ASSERT_TRUE(app.start());
-    app.seed(u"INSERT INTO customers (name, phone) VALUES ('Ada', '1')"_s);
+    // The simulated users note a change on their orders.
+    app.seed(u"INSERT INTO customers (name, phone) VALUES ('Ada', '1'); ALTER TABLE orders ADD COLUMN note TEXT"_s);
+    E2eApp::grid(u"frmMain"_s, u"gridCustomers"_s).dbExecute();
 
     std::atomic<bool> switched = false, stop = false;
     std::vector<Worker> workers(kUsers);
