@@ -6,6 +6,7 @@
 #include "controls/form.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "schema/sqlconnection.h"
 
 namespace tarvo {
 
@@ -50,6 +51,13 @@ void rerunGrid(TdbStringGridEx &grid)
         grid.dbExecute();
     else
         grid.dbSQLExecute();
+}
+
+void deleteRecord(SqlConnection &connection, const QString &table, qint64 id)
+{
+    SqlTransaction transaction(connection);
+    connection.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=") + QString::number(id));
+    transaction.commit();
 }
 
 } // namespace tarvo

@@ -1,6 +1,6 @@
 #pragma once
 // Small rules shared by the actions: messages owned by the main window, name lists, finding the
-// result grid of a button, and re-running a grid.
+// result grid of a button, re-running a grid, and deleting a record.
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +9,7 @@ class QWidget;
 namespace tarvo {
 
 class FormBase;
+class SqlConnection;
 class TdbButton;
 class TdbStringGridEx;
 struct ActionContext;
@@ -30,5 +31,9 @@ QStringList splitNames(const QString &list);
 
 // dbExecute when the grid has no SQL of its own, otherwise dbSQLExecute.
 void rerunGrid(TdbStringGridEx &grid);
+
+// Deletes the row `id` of `table` (its children cascade) in a write transaction of its own, which
+// waits for another user's lock only as long as a save does.
+void deleteRecord(SqlConnection &connection, const QString &table, qint64 id);
 
 } // namespace tarvo

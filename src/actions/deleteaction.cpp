@@ -128,8 +128,7 @@ void actionDelete(TdbButton &button, ActionContext &context)
     }
     if (!confirmDelete(button, context, grid->dbGeneralTable(), id))
         return;
-    context.connection->execute(QStringLiteral("DELETE FROM ") + grid->dbGeneralTable() + QStringLiteral(" WHERE id=")
-                                + QString::number(id));
+    deleteRecord(*context.connection, grid->dbGeneralTable(), id);
     // Only the grid whose name matches exactly is re-run.
     for (TdbStringGridEx *g : buttonForm(button).componentsOf<TdbStringGridEx>())
         if (g->objectName() == button.dbResultControl())

@@ -27,8 +27,9 @@ void followDatabaseChanges(ActionContext &context)
     if (!context.connection || !context.connection->isOpen())
         return;
     SqlConnection &connection = *context.connection;
+    const bool othersChanged = connection.othersChanged();
     const QStringList ownChanges = connection.takeChangedTables();
-    if (connection.othersChanged()) {
+    if (othersChanged) {
         refreshVisibleGrids();
         RefreshDictionaries(connection, {}, true);
     } else if (!ownChanges.isEmpty()) {

@@ -62,8 +62,7 @@ void actionCloseForm(TdbButton &button, ActionContext &context)
     if (const auto early = context.savedEarly.find(&form); early != context.savedEarly.end()) {
         const auto [table, id] = *early;
         if (!askActionQuestion(context, kKeepEarlySave, QStringLiteral("Confirm"))) {
-            context.connection->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=")
-                                        + QString::number(id));
+            deleteRecord(*context.connection, table, id);
             form.setHint(table); // the opener's lists drop it
         }
         context.savedEarly.remove(&form);

@@ -74,7 +74,9 @@ public:
 
     // Whether other connections committed changes since the last call (false on the first).
     virtual bool othersChanged() = 0;
-    // The tables this connection changed since the last call, in the order first changed.
+    // The tables this connection changed since the last call, in the order first changed. Call it
+    // after othersChanged(): a server reached through a pooler learns the tables of its own writes
+    // only there, and counts the writes since as taken.
     virtual QStringList takeChangedTables() = 0;
     // A socket that becomes readable when other connections' changes are announced; -1 when the
     // engine has none (the file database is asked instead).

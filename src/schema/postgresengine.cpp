@@ -267,11 +267,28 @@ PostgresEngine::~PostgresEngine()
     PQfinish(m_conn);
 }
 
+// How long the change log keeps a change, and how long after its last look a connection that reads
+// it takes for granted that it may have missed some.
+constexpr const char *kChangeLogAge = "1 hour";
+constexpr qint64 kLookGapMs = 30 * 60 * 1000;
+
 // A wait for a lock ends after the same 5 s as with the file database; changes arrive as
 // notifications from the triggers that come with the schema. Opening changes nothing in the
 // database: a connection may only be looking (the options dialog's test).
+// A pooler in between (PgBouncer) gives the client a key of its own, so the backend's pid differs
+// from the one libpq was told; then nothing is set on the session, which the next transaction may
+// not have.
 void PostgresEngine::setUpSession()
 {
+    m_pooled = firstColumn(query(QStringLiteral("SELECT pg_backend_pid()"), {}, false))
+               != QStringList{QString::number(PQbackendPID(m_conn))};
+    if (m_pooled) {
+        // Placeholder values are quoted for a server that reads backslashes in '…' as text.
+        if (qstrcmp(PQparameterStatus(m_conn, "standard_conforming_strings"), "on") != 0)
+            throw DatabaseError(QStringLiteral("The database server (%1) must have standard_conforming_strings on.")
+                                    .arg(serverDescription(m_location)));
+        return;
+    }
     // Backslashes in a '…' literal stay text, as placeholder values are escaped for (E'…' aside).
     execute(QStringLiteral("SET lock_timeout = '5s'; SET bytea_output = 'hex'; SET standard_conforming_strings = on; "
                            "LISTEN ")
@@ -296,30 +313,45 @@ QString PostgresEngine::usersCollation()
 
 void PostgresEngine::shareTables(const QStringList &tables)
 {
-    if (firstColumn(query(QStringLiteral("SELECT to_regclass('tarvo_writer') IS NOT NULL"), {}, false))
+    if (firstColumn(query(QStringLiteral("SELECT to_regclass('tarvo_change_log') IS NOT NULL"), {}, false))
         == QStringList{QStringLiteral("1")})
         return;
-    execute(QStringLiteral("BEGIN"), {});
+    beginWrite();
     try {
         followChangesOf(tables);
-        execute(QStringLiteral("COMMIT"), {});
+        commit();
     } catch (...) {
         rollback();
         throw;
     }
 }
 
-// The table tarvo_writer marks a database readied for several users (earlier versions had every
-// writer update its one row first). The trigger function names the changed table to every
-// listening connection.
+// The table tarvo_change_log marks a database readied for several users. The trigger function
+// names the changed table to every listening connection, and writes it with its transaction into
+// the log for connections that cannot listen (through a pooler). A change older than the log's age
+// is removed now and then by a later one; rows another writer is removing are left to it. The
+// function writes the log with its owner's rights, so that users who may only change the tables
+// need none on the log; the log's schema is named, so that no other table of that name is written.
 void PostgresEngine::followChangesOf(const QStringList &tables)
 {
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS tarvo_writer (turn BIGINT NOT NULL);"
-                                 "INSERT INTO tarvo_writer SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM tarvo_writer);"
-                                 "CREATE OR REPLACE FUNCTION tarvo_notify_change() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$BEGIN PERFORM pg_notify('tarvo_changes', TG_TABLE_NAME); RETURN NULL; END$$;");
+    const QString log = firstColumn(query(QStringLiteral("SELECT quote_ident(current_schema())"), {}, false)).value(0)
+                        + QStringLiteral(".tarvo_change_log");
+    QString sql =
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS %1 (xact xid8 NOT NULL, tablename TEXT NOT NULL, "
+            "at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp(), PRIMARY KEY (xact, tablename));"
+            "CREATE INDEX IF NOT EXISTS tarvo_change_log_at ON %1 (at);"
+            "GRANT SELECT ON %1 TO PUBLIC;"
+            "CREATE OR REPLACE FUNCTION tarvo_notify_change() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path = pg_catalog, pg_temp AS $$BEGIN "
+            "PERFORM pg_notify('tarvo_changes', TG_TABLE_NAME); "
+            "INSERT INTO %1 (xact, tablename) VALUES (pg_current_xact_id(), TG_TABLE_NAME) ON CONFLICT DO NOTHING; "
+            "IF random() < 0.01 THEN DELETE FROM %1 WHERE ctid = ANY (ARRAY(SELECT ctid FROM %1 "
+            "WHERE at < clock_timestamp() - interval '%2' FOR UPDATE SKIP LOCKED)); END IF; "
+            "RETURN NULL; END$$;")
+            .arg(log, QLatin1String(kChangeLogAge));
     for (const QString &table : tables)
-        if (table != QLatin1String("tarvo_writer"))
+        if (table != QLatin1String("tarvo_writer") && table != QLatin1String("tarvo_change_log"))
             sql += QStringLiteral("CREATE OR REPLACE TRIGGER tarvo_changes AFTER INSERT OR UPDATE OR DELETE ON ")
                    + table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION tarvo_notify_change();");
     execute(sql, {});
@@ -454,9 +486,16 @@ void PostgresEngine::raise(const PGresult *result)
 
 // No turn shared by all writers: a save locks its own row and, for a record counter, its table's
 // counter, so saves of other records never wait for it.
+// Through a pooler the lock timeout is the transaction's own, and the transaction's id tells its
+// changes in the log from other users' ones.
 void PostgresEngine::beginWrite()
 {
-    execute(QStringLiteral("BEGIN"), {});
+    if (!m_pooled) {
+        execute(QStringLiteral("BEGIN"), {});
+        return;
+    }
+    m_ownXacts << firstColumn(
+        query(QStringLiteral("BEGIN; SET LOCAL lock_timeout = '5s'; SELECT pg_current_xact_id()::text"), {}, false));
 }
 
 void PostgresEngine::lockRecord(const QString &table, qint64 id)
@@ -504,21 +543,62 @@ void PostgresEngine::drainNotifications()
 // One round trip first: the server hands over the notices of commits made before it answers.
 bool PostgresEngine::othersChanged()
 {
-    if (PQstatus(m_conn) == CONNECTION_OK)
-        ResultHandle(PQexec(m_conn, ""));
-    drainNotifications();
+    if (m_pooled) {
+        lookAtChangeLog();
+    } else {
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            ResultHandle(PQexec(m_conn, ""));
+        drainNotifications();
+    }
     return std::exchange(m_othersChanged, false);
 }
 
+// The changes committed since the last look: those not yet visible then and visible now. Own
+// transactions have all ended by now, so the next look starts without them.
+void PostgresEngine::lookAtChangeLog()
+{
+    std::unique_ptr<ResultCursor> rows =
+        m_seenSnapshot.isEmpty() ? query(QStringLiteral("SELECT pg_current_snapshot()::text"), {}, false)
+                                 : query(QStringLiteral("SELECT pg_current_snapshot()::text, c.xact::text, c.tablename "
+                                                        "FROM (SELECT 1) AS here LEFT JOIN tarvo_change_log c "
+                                                        "ON c.xact >= pg_snapshot_xmin($1::pg_snapshot) "
+                                                        "AND NOT pg_visible_in_snapshot(c.xact, $1::pg_snapshot)"),
+                                         {m_seenSnapshot}, true);
+    const bool first = m_seenSnapshot.isEmpty();
+    while (rows->step()) {
+        m_seenSnapshot = rows->text(0);
+        if (first || rows->isNull(1))
+            continue;
+        const QString xact = rows->text(1);
+        const QString table = rows->text(2);
+        if (m_reportedXacts.contains(xact))
+            continue;
+        if (!m_ownXacts.contains(xact))
+            m_othersChanged = true;
+        else if (!m_changedTables.contains(table, Qt::CaseInsensitive))
+            m_changedTables.append(table);
+    }
+    if (!first && m_sinceLook.elapsed() > kLookGapMs)
+        m_othersChanged = true;
+    m_sinceLook.start();
+    m_ownXacts.clear();
+    m_reportedXacts.clear();
+}
+
+// Through a pooler, the tables of the own transactions are known at the next look: the ones ended
+// so far count as reported, as their notices would have been.
 QStringList PostgresEngine::takeChangedTables()
 {
-    drainNotifications();
+    if (m_pooled)
+        m_reportedXacts << std::exchange(m_ownXacts, {});
+    else
+        drainNotifications();
     return std::exchange(m_changedTables, {});
 }
 
 int PostgresEngine::changeNoticeSocket() const
 {
-    return PQsocket(m_conn);
+    return m_pooled ? -1 : PQsocket(m_conn);
 }
 
 QStringList PostgresEngine::foreignKeyColumns(const QString &table)
@@ -540,7 +620,7 @@ QStringList PostgresEngine::tableNames()
 // All tables or none: a failure rolls back what ran before it.
 void PostgresEngine::createSchema(const QList<TableDefinition> &tables)
 {
-    execute(QStringLiteral("BEGIN"), {});
+    beginWrite();
     try {
         QStringList names;
         for (const TableDefinition &table : tables) {
@@ -551,7 +631,7 @@ void PostgresEngine::createSchema(const QList<TableDefinition> &tables)
             for (const ColumnDefinition &key : table.foreignKeys)
                 execute(serverForeignKey(table, key), {});
         followChangesOf(names);
-        execute(QStringLiteral("COMMIT"), {});
+        commit();
     } catch (...) {
         rollback();
         throw;

@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "schema/databaseengine.h"
 
+#include <QElapsedTimer>
+
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
@@ -44,12 +46,21 @@ private:
     QString usersCollation();
     void followChangesOf(const QStringList &tables);
     void drainNotifications();
+    void lookAtChangeLog();
     [[noreturn]] void raise(const PGresult *result);
     PGconn *m_conn = nullptr;
     QString m_location;
     QString m_sortCollation; // chosen for the locale when the session is set up
     bool m_othersChanged = false;
     QStringList m_changedTables;
+    // Through a pooler that hands each transaction to a server session of its choice (PgBouncer's
+    // transaction pooling) nothing set on a session lasts and no notice arrives: each transaction
+    // sets its own lock timeout, and the change log is read once per action instead.
+    bool m_pooled = false;
+    QString m_seenSnapshot;      // the server's snapshot at the last look at the change log
+    QElapsedTimer m_sinceLook;   // a look long ago may have missed changes the log no longer holds
+    QStringList m_ownXacts;      // this connection's write transactions since that look
+    QStringList m_reportedXacts; // those whose tables takeChangedTables() gave away before the look
 };
 
 } // namespace tarvo

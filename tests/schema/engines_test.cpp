@@ -94,7 +94,7 @@ TEST_P(Engines, ValuesReadBackAlikeAndInsertsReturnTheirId)
     EXPECT_EQ(m_db.foreignKeyColumns(QStringLiteral("customers")), QStringList{QStringLiteral("id_city")});
     EXPECT_TRUE(m_db.foreignKeyColumns(QStringLiteral("city")).isEmpty());
     QStringList tables = m_db.tableNames();
-    tables.removeAll(QStringLiteral("tarvo_writer"));
+    tables.removeAll(QStringLiteral("tarvo_change_log"));
     tables.sort();
     EXPECT_EQ(tables, (QStringList{QStringLiteral("city"), QStringLiteral("customers")}));
 }
@@ -326,9 +326,11 @@ TEST_F(Server, ADatabaseMadeElsewhereChangesOnlyWhenShared)
     other.open();
     EXPECT_EQ(other.tableNames().size(), 2);
 
+    // Readied by an earlier version, whose writers took turns on this table: the change log is new.
+    db.execute(QStringLiteral("CREATE TABLE tarvo_writer (turn BIGINT NOT NULL)"));
     other.shareTables({QStringLiteral("city")});
     other.shareTables({QStringLiteral("city")}); // a second user's start finds it ready
-    EXPECT_TRUE(other.tableNames().contains(QStringLiteral("tarvo_writer")));
+    EXPECT_TRUE(other.tableNames().contains(QStringLiteral("tarvo_change_log")));
     db.othersChanged();
     {
         SqlTransaction writing(other);

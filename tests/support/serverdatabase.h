@@ -34,9 +34,10 @@ inline QString serverLocation(const QString &server, const QString &database, co
     return url.toString();
 }
 
+// A new database on `server` (a superuser's connection text; by default the test server).
 class ServerDatabase {
 public:
-    ServerDatabase()
+    explicit ServerDatabase(const QString &server = testServer()) : m_server(server)
     {
         static std::atomic<int> counter{0};
         m_name = QStringLiteral("tarvo_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
@@ -48,19 +49,20 @@ public:
     ServerDatabase &operator=(const ServerDatabase &) = delete;
 
     QString name() const { return m_name; }
-    QString location() const { return serverLocation(testServer(), m_name); }
+    QString location() const { return serverLocation(m_server, m_name); }
 
 private:
     // Plain libpq: Tarvo's own connection would add its change tables to the server's database.
-    static bool administer(const QByteArray &sql)
+    bool administer(const QByteArray &sql) const
     {
-        PGconn *conn = PQconnectdb(testServer().toUtf8().constData());
+        PGconn *conn = PQconnectdb(m_server.toUtf8().constData());
         PGresult *result = PQexec(conn, sql.constData());
         const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
         PQfinish(conn);
         return done;
     }
+    QString m_server;
     QString m_name;
 };
 
