@@ -34,11 +34,6 @@ QList<CellKind> columnKinds(const QString &listFields)
     return kinds;
 }
 
-bool isMoment(CellKind kind)
-{
-    return kind == CellKind::Date || kind == CellKind::Time || kind == CellKind::DateTime;
-}
-
 // A shown text as the grid displays it. ASCII texts are Latin and keep their case, so they go
 // into the buffer without a QString of their own.
 void appendText(PackedCells &cells, const SqlQuery &query, int column)
