@@ -17,6 +17,28 @@ bool above(const QRect &label, const QRect &control)
     return label.bottom() <= control.top() + 2 && qAbs(label.left() - control.left()) <= 12;
 }
 
+QList<const QWidget *> otherControls(const QWidget *control)
+{
+    QList<const QWidget *> others;
+    for (const QWidget *sibling : control->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (sibling != control && !qobject_cast<const QLabel *>(sibling) && !sibling->isWindow())
+            others << sibling;
+    return others;
+}
+
+// A label over a control names it only when it is not some other control's label on its row and
+// nothing stands between the two.
+bool labelsFromAbove(const QRect &label, const QRect &control, const QList<const QWidget *> &others)
+{
+    const QRect gap(QPoint(control.left(), label.bottom() + 1), QPoint(control.right(), control.top() - 1));
+    for (const QWidget *other : others) {
+        const QRect at = other->geometry();
+        if (onRowLeftOf(label, at) || (gap.isValid() && gap.intersects(at)))
+            return false;
+    }
+    return true;
+}
+
 QString withoutMarker(QString text)
 {
     text.replace(QLatin1StringView("&&"), QChar(0xE000)); // a doubled "&" stands for one
@@ -27,22 +49,38 @@ QString withoutMarker(QString text)
 
 } // namespace
 
-QString labelCaptionOf(const QWidget *control)
+QLabel *labelOf(const QWidget *control)
 {
     if (!control->parentWidget())
-        return {};
+        return nullptr;
     const QRect own = control->geometry();
-    const QLabel *beside = nullptr;
-    const QLabel *over = nullptr;
-    for (const QLabel *label : control->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    const QList<const QWidget *> others = otherControls(control);
+    QLabel *beside = nullptr;
+    QLabel *over = nullptr;
+    for (QLabel *label : control->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         const QRect at = label->geometry();
-        if (onRowLeftOf(at, own) && (!beside || at.right() > beside->geometry().right()))
-            beside = label;
-        else if (above(at, own) && (!over || at.bottom() > over->geometry().bottom()))
+        if (onRowLeftOf(at, own)) {
+            if (!beside || at.right() > beside->geometry().right())
+                beside = label;
+        } else if (above(at, own) && (!over || at.bottom() > over->geometry().bottom())
+                   && labelsFromAbove(at, own, others)) {
             over = label;
+        }
     }
-    const QLabel *chosen = beside ? beside : over;
-    return chosen ? withoutMarker(chosen->text()).trimmed() : QString();
+    return beside ? beside : over;
+}
+
+int labelDistance(const QLabel *label, const QWidget *control)
+{
+    const QRect at = label->geometry();
+    const QRect own = control->geometry();
+    return onRowLeftOf(at, own) ? own.left() - at.right() : 10000 + own.top() - at.bottom();
+}
+
+QString labelCaptionOf(const QWidget *control)
+{
+    const QLabel *label = labelOf(control);
+    return label ? withoutMarker(label->text()).trimmed() : QString();
 }
 
 } // namespace tarvo

@@ -16,6 +16,12 @@ QString idText(qint64 id)
     return QString::fromLatin1(digits, end - digits);
 }
 
+// What a screen reader says for the empty item, the box's "no value".
+QString spokenTextOfNoValue()
+{
+    return QObject::tr("No value");
+}
+
 } // namespace
 
 // The items of a lookup box are plain texts; this model takes a whole list in one insertion.
@@ -32,6 +38,8 @@ public:
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return m_texts.at(index.row());
+        if (role == Qt::AccessibleTextRole && m_texts.at(index.row()).isEmpty())
+            return spokenTextOfNoValue();
         return {};
     }
 
@@ -123,6 +131,8 @@ void TdbComboBox::setStoredItemID(qint64 id)
 void TdbComboBox::AddRecord(qint64 id, const QString &s)
 {
     addItem(s);
+    if (s.isEmpty() && !m_items)
+        setItemData(count() - 1, spokenTextOfNoValue(), Qt::AccessibleTextRole);
     FItemIDString.append(idText(id));
 }
 

@@ -322,7 +322,8 @@ std::vector<ElementAttributes> controlElements()
     constexpr qint32 buttonFace = qint32(0xFF00000F);
 
     // The groups of common attributes, combined per element below.
-    const Definitions name = {text("Name")};
+    // Every element has a name and may have a hint, the text shown on pointing at it.
+    const Definitions name = {text("Name"), text("Hint")};
     const Definitions position = {integer("Left", 0), integer("Top", 0)};
     const Definitions width = {integer("Width", 0)};
     const Definitions height = {integer("Height", 0)};

@@ -4,6 +4,7 @@
 #include "controls/dbmonthcalendar.h"
 #include "controls/form.h"
 #include "controls/tform.h"
+#include "forms/accessiblenames.h"
 #include "forms/attributetable.h"
 #include "forms/controlbuilders.h"
 #include "forms/formkeys.h"
@@ -101,6 +102,11 @@ void finishControl(QWidget *control, const ElementAttributes &kind, const Attrib
 {
     if (kind.find("FontName"))
         applyFont(control, a);
+    // The hint also tells a screen reader's user what the control is for.
+    if (const QString hint = a.text("Hint"); !hint.isEmpty()) {
+        control->setToolTip(hint);
+        control->setAccessibleDescription(hint);
+    }
     if (auto *label = qobject_cast<QLabel *>(control))
         label->adjustSize();
     if (kind.windowed)
@@ -169,6 +175,7 @@ void loadMainWindow(FormBase &main, const XmlNode &node, const FormHooks &hooks)
     FormKeys::of(main);
     LoadFormControls(window, node, hooks);
     linkDateControls(main);
+    nameControlsForScreenReaders(main);
     const AttributeReader a(node, formAttributes());
     setClientSize(window, a);
     window->setWindowTitle(a.text("Caption"));
@@ -197,6 +204,7 @@ void loadFurtherForm(const XmlNode &node, const FormHooks &hooks)
     form->setTabHandler([form](bool forward) { return focusNextStop(form, forward); });
     LoadFormControls(form, node, hooks);
     linkDateControls(*form);
+    nameControlsForScreenReaders(*form);
 }
 
 } // namespace
