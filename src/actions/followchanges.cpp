@@ -37,4 +37,12 @@ void followDatabaseChanges(ActionContext &context)
     }
 }
 
+void showStoredTextsAgain(ActionContext &context)
+{
+    if (!context.connection || !context.connection->isOpen())
+        return;
+    refreshVisibleGrids();
+    RefreshDictionaries(*context.connection, {}, true);
+}
+
 } // namespace tarvo

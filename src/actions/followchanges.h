@@ -10,5 +10,8 @@ struct ActionContext;
 // its selection; otherwise only the lists of tables this connection changed are refilled.
 // The first call only takes note of the database's state.
 void followDatabaseChanges(ActionContext &context);
+// The visible grids and every lookup list read again although nothing changed in the database:
+// what they show follows a changed way of showing stored texts (their letter case).
+void showStoredTextsAgain(ActionContext &context);
 
 } // namespace tarvo

@@ -14,9 +14,36 @@ QString settingsFileName()
     return projectFolder() + QStringLiteral("settings.ini");
 }
 
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+const QString kKeepTypedCase = QStringLiteral("KeepTypedCase");
+
+bool isOn(const std::optional<QString> &value)
+{
+    bool ok = false;
+    const int number = value ? value->trimmed().toInt(&ok, 10) : 0;
+    return ok && number != 0;
+}
+
+} // namespace
+
 QString ReadDatabaseFileName()
 {
-    return IniFile::load(settingsFileName()).value(QStringLiteral("Options"), QStringLiteral("server"), QString());
+    return IniFile::load(settingsFileName()).value(kOptions, QStringLiteral("server"), QString());
+}
+
+bool ReadKeepTypedCase()
+{
+    return isOn(IniFile::load(settingsFileName()).value(kOptions, kKeepTypedCase));
+}
+
+bool StoreKeepTypedCase(SettingsFile &settings, bool keep)
+{
+    if (isOn(settings.value(kOptions, kKeepTypedCase)) == keep)
+        return false;
+    settings.setValue(kOptions, kKeepTypedCase, keep ? QStringLiteral("1") : QStringLiteral("0"));
+    return true;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "schema/fieldcatalogue.h"
 #include "schema/picturelibrary.h"
 #include "schema/tablepresence.h"
+#include "schema/valueconventions.h"
 
 #include <QFileInfo>
 
@@ -30,6 +31,12 @@ struct StartupState {
 QString tablesIni()
 {
     return projectFolder() + QStringLiteral("tables.ini");
+}
+
+// Before any text is read or written: whether texts keep their typed case, as settings.ini says.
+void chooseTextCase(StartupState &)
+{
+    setKeepTypedCase(ReadKeepTypedCase());
 }
 
 // The stored location wins over the project folder's sqlite.db; one that names no file lets the
@@ -135,8 +142,8 @@ void applyGridLayouts(StartupState &)
 using Step = void (*)(StartupState &);
 
 const Step kSteps[] = {
-    chooseDatabaseFile, openConnection,    createTablesOfNewDatabase, loadCatalogue,    buildForms,
-    fillLookupLists,    runAutomaticGrids, loadPictureLibrary,        applyGridLayouts,
+    chooseTextCase, chooseDatabaseFile, openConnection,    createTablesOfNewDatabase, loadCatalogue,
+    buildForms,     fillLookupLists,    runAutomaticGrids, loadPictureLibrary,        applyGridLayouts,
 };
 
 } // namespace

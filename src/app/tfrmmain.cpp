@@ -19,6 +19,7 @@
 #include "platform/guardedaction.h"
 #include "platform/interaction.h"
 #include "schema/fieldcatalogue.h"
+#include "schema/valueconventions.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -178,7 +179,10 @@ void TfrmMain::Close1Click()
 void TfrmMain::mniDBLocationClick()
 {
     Q_ASSERT(m_options);
+    const bool keptTypedCase = keepsTypedCase();
     interaction().showModal(m_options);
+    if (keepsTypedCase() != keptTypedCase)
+        startWork([this] { showStoredTextsAgain(m_actions); });
 }
 
 void TfrmMain::mniAboutClick()

@@ -13,7 +13,9 @@
 #include "schema/createtables.h"
 #include "schema/databaselocation.h"
 #include "schema/sqlconnection.h"
+#include "schema/valueconventions.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -50,7 +52,7 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setFont(designFont());
-    setFixedSize(377, 218);
+    setFixedSize(377, 242);
 
     GroupBox1 = component(new QGroupBox(QStringLiteral("Database"), this), "GroupBox1");
     GroupBox1->setGeometry(8, 8, 361, 169);
@@ -77,13 +79,16 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     Label1->setGeometry(12, 100, 337, 56);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setStyleSheet(QStringLiteral("color: grey"));
+    chKeepTypedCase = component(new QCheckBox(QStringLiteral("Store and show texts exactly as typed"), this),
+                                "chKeepTypedCase");
+    chKeepTypedCase->setGeometry(14, 183, 355, 18);
     bTestConnection = component(new QPushButton(QStringLiteral("Test connection"), this), "bTestConnection");
-    bTestConnection->setGeometry(8, 185, 105, 25);
+    bTestConnection->setGeometry(8, 209, 105, 25);
     bOK = component(new QPushButton(QStringLiteral("OK"), this), "bOK");
-    bOK->setGeometry(213, 185, 75, 25);
+    bOK->setGeometry(213, 209, 75, 25);
     bOK->setDefault(true);
     bCancel = component(new QPushButton(QStringLiteral("Cancel"), this), "bCancel");
-    bCancel->setGeometry(294, 185, 75, 25);
+    bCancel->setGeometry(294, 209, 75, 25);
 
     // toggled covers the mouse, the keyboard and FormShow's own checking alike.
     connect(rbAppFolder, &QRadioButton::toggled, this, [this](bool on) {
@@ -118,6 +123,7 @@ void TfrmOptions::FormShow()
     } else {
         rbAppFolder->setChecked(true);
     }
+    chKeepTypedCase->setChecked(ReadKeepTypedCase());
 }
 
 void TfrmOptions::setFileNameEnabled(bool enabled)
@@ -207,20 +213,26 @@ void TfrmOptions::bCancelClick()
     close();
 }
 
+// The file is only touched when something in it changes.
 void TfrmOptions::SaveOptions()
 {
-    const QString path = settingsFileName();
-    SettingsFile settings(path);
+    SettingsFile settings(settingsFileName());
+    bool changed = false;
     if (rbAppFolder->isChecked()) {
-        // Only touch the file when there is a location to forget.
         if (settings.value(kOptions, kServer)) {
             settings.remove(kOptions, kServer);
-            settings.save();
+            changed = true;
         }
     } else if (rbDBFilename->isChecked() && !edFileName->text().isEmpty()) {
         settings.setValue(kOptions, kServer, edFileName->text());
-        settings.save();
+        changed = true;
     }
+    changed = StoreKeepTypedCase(settings, chKeepTypedCase->isChecked()) || changed;
+    if (changed)
+        settings.save();
+    // Only after the save: a choice that was not stored is not applied either. Nothing stored
+    // changes; the main window reads what it shows again.
+    setKeepTypedCase(chKeepTypedCase->isChecked());
     interaction().showMessage(this, {QStringLiteral("Restart the program to apply the settings"),
                                      QStringLiteral("Info"), MessageIcon::Information, MessageButtons::Ok});
 }

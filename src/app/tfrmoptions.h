@@ -1,11 +1,14 @@
 #pragma once
-// The options dialog: where the database lives, a file or a PostgreSQL server. OK writes the
-// choice to settings.ini (SaveOptions); it takes effect at the next start. A file that does not
-// exist yet is made at OK, with the tables of tables.ini, so that the next start finds it.
+// The options dialog: where the database lives, a file or a PostgreSQL server, and whether texts
+// keep the case they were typed in. OK writes the choices to settings.ini (SaveOptions); the
+// location takes effect at the next start, the case at once for every text read or written from
+// then on. A file that does not exist yet is made at OK, with the tables of tables.ini, so that
+// the next start finds it.
 #include "controls/form.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +31,9 @@ public:
     void bTestConnectionClick();
     void bOKClick();
     void bCancelClick();
-    // Removes or writes [Options] server, then shows the restart message. Raises FileError
-    // "Unable to write to ..." when settings.ini cannot be written (no message then).
+    // Removes or writes [Options] server, writes KeepTypedCase when it changed and applies it, then
+    // shows the restart message. Raises FileError "Unable to write to ..." when settings.ini
+    // cannot be written (nothing applied, no message then).
     void SaveOptions();
 
     QGroupBox *GroupBox1;
@@ -38,6 +42,7 @@ public:
     QLineEdit *edFileName;
     QToolButton *bOpenFile;
     QLabel *Label1;
+    QCheckBox *chKeepTypedCase;
     QPushButton *bTestConnection;
     QPushButton *bOK;
     QPushButton *bCancel;

@@ -102,7 +102,7 @@ void editCondition(TdbEdit *edit, Conditions &where, QWidget *messageOwner)
         return;
     const QString column = columnOf(edit->dbTable(), edit->dbField());
     if (edit->dbFilter() == QLatin1String("=")) {
-        where.next().matches(column, text.toUpper());
+        where.next().matches(column, FilterTextCase(text));
         return;
     }
     if (!isWholeNumber(text)) {
@@ -135,7 +135,7 @@ void filterConditions(const QList<QObject *> &controls, const QString &generalTa
                    [&](TdbEdit &e) { editCondition(&e, where, messageOwner); },
                    [&](TdbMemo &m) {
                        if (!m.text().isEmpty())
-                           where.next().matches(columnOf(m.dbTable(), m.dbField()), m.text().toUpper());
+                           where.next().matches(columnOf(m.dbTable(), m.dbField()), FilterTextCase(m.text()));
                    },
                    [&](TdbEditCount &n) {
                        if (!n.text().isEmpty())

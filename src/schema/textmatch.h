@@ -2,9 +2,9 @@
 // The LIKE of searches, case-insensitive beyond ASCII: "müller" finds "MÜLLER", "café" finds
 // "CAFÉ", "strasse" finds "Straße", and a decomposed "á" matches a composed one (both sides are
 // compared in NFC). Folding is the same for every language: "I", "i" and "İ" are one letter,
-// the Turkish dotless "ı" is a letter of its own (but a search upper-cases its text first, which
-// makes it an "I"); "ς" and "Σ" are "σ", "Ё" is "ё". A "_" stands for one character of the
-// folded text, so "ß" takes two.
+// the Turkish dotless "ı" is a letter of its own (but under the stored-case convention a search
+// upper-cases its text first, which makes it an "I"); "ς" and "Σ" are "σ", "Ё" is "ё". A "_"
+// stands for one character of the folded text, so "ß" takes two.
 #include <QString>
 
 namespace tarvo {

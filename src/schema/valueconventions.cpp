@@ -102,7 +102,20 @@ QString longTimeFormatWithoutZone(const QLocale &locale)
     return out.trimmed();
 }
 
+// Set and read on the user-interface thread, like everything of the conventions.
+bool keepTypedCase = false;
+
 } // namespace
+
+void setKeepTypedCase(bool keep)
+{
+    keepTypedCase = keep;
+}
+
+bool keepsTypedCase()
+{
+    return keepTypedCase;
+}
 
 bool isNonLatin(const QString &text)
 {
@@ -123,7 +136,7 @@ bool isAscii(QByteArrayView utf8)
 
 QString NormalizeDisplayCase(const QString &text)
 {
-    if (!isNonLatin(text))
+    if (keepsTypedCase() || !isNonLatin(text))
         return text;
     QString out = lower(text);
     out[0] = out[0].toUpper();
@@ -137,7 +150,12 @@ QString PrepareSearchText(const QString &text)
 
 QString StoredTextCase(const QString &text)
 {
-    return isNonLatin(text) ? upper(text) : text;
+    return !keepsTypedCase() && isNonLatin(text) ? upper(text) : text;
+}
+
+QString FilterTextCase(const QString &typed)
+{
+    return keepsTypedCase() ? typed : typed.toUpper();
 }
 
 QString dateAndLongTimeFormat(const QLocale &locale)

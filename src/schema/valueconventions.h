@@ -25,17 +25,29 @@ qint64 integerOfText(const QString &text);
 std::optional<QString> integerLiteral(const QString &text);
 std::optional<QString> realLiteral(const QString &text);
 
+// The case convention: non-Latin texts are stored in capitals and shown with only their first
+// letter capital. Under "keep typed case" ([Options] KeepTypedCase in settings.ini) every text is
+// stored and shown exactly as typed instead. One switch for the whole program, set at start-up
+// and by the options dialog; the routines below follow it, so their callers need not.
+void setKeepTypedCase(bool keep);
+bool keepsTypedCase();
+
 // A text is non-Latin when a UTF-16 code unit is at or above 247.
 bool isNonLatin(const QString &text);
 // Stored UTF-8 bytes that are all ASCII: Latin, so shown as they are, and read as Latin-1.
 bool isAscii(QByteArrayView utf8);
-// Non-Latin: lower case with the first character upper case; otherwise unchanged.
+// Non-Latin: lower case with the first character upper case; otherwise (or keeping typed case)
+// unchanged.
 QString NormalizeDisplayCase(const QString &text);
-// Non-Latin: upper case; then every double quote doubled.
+// StoredTextCase; then every double quote doubled.
 QString PrepareSearchText(const QString &text);
-// Upper-cases non-Latin texts only; what a user's text is stored and searched as (the quote
-// doubling of PrepareSearchText belongs to the text form, not to bound values).
+// Upper-cases non-Latin texts only (none when keeping typed case); what a user's text is stored
+// as (the quote doubling of PrepareSearchText belongs to the text form, not to bound values).
 QString StoredTextCase(const QString &text);
+// A search filter's typed text before the match folds both sides. Under the convention it is put
+// in capitals like the stored texts, so that a typed "ı" finds the "I" its capitals were stored
+// as; a text stored as typed is found by the text as typed (capitals would lose that "ı").
+QString FilterTextCase(const QString &typed);
 
 // The display formats the grid passes.
 QString shortDateFormat(); // the locale's short date format

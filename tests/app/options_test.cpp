@@ -4,10 +4,12 @@
 #include "platform/projectfolder.h"
 #include "schema/inifile.h"
 #include "schema/sqlconnection.h"
+#include "schema/valueconventions.h"
 #include "support/fixtures.h"
 #include "support/scriptedinteraction.h"
 #include "support/serverdatabase.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +28,11 @@ namespace {
 class OptionsTest : public ::testing::Test {
 protected:
     OptionsTest() { setProjectFolder(folder.path()); }
-    ~OptionsTest() override { setProjectFolder(QString()); }
+    ~OptionsTest() override
+    {
+        setKeepTypedCase(false); // the next test starts from the default
+        setProjectFolder(QString());
+    }
 
     void storeServer(const QString &value)
     {
@@ -176,6 +182,41 @@ TEST_F(OptionsTest, OkWritesTheChoiceAndAsksForARestart)
     }
 }
 
+// The choice is written only when it changes (other programs may have written their own form of
+// it) and the running program follows it at once.
+TEST_F(OptionsTest, KeepTypedCaseIsShownStoredWhenChangedAndApplied)
+{
+    const struct {
+        const char *stored; // nullptr: no key, no file
+        bool shown;
+        bool chosen;
+        const char *storedAfter; // nullptr: no key
+    } cases[] = {
+        {nullptr, false, false, nullptr}, {nullptr, false, true, "1"}, {"1", true, false, "0"},
+        {"0", false, true, "1"},          {"2", true, true, "2"},      {"yes", false, false, "yes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        QFile::remove(folder.file(QStringLiteral("settings.ini")));
+        if (c.stored)
+            folder.write(QStringLiteral("settings.ini"),
+                         QStringLiteral("[Options]\nKeepTypedCase=%1\n").arg(QString::fromLatin1(c.stored)));
+        setKeepTypedCase(!c.chosen);
+        dialog.show();
+        EXPECT_EQ(dialog.chKeepTypedCase->isChecked(), c.shown);
+        dialog.chKeepTypedCase->setChecked(c.chosen);
+        ui.expectMessage();
+
+        dialog.bOK->click();
+
+        const std::optional<QString> after = IniFile::load(folder.file(QStringLiteral("settings.ini")))
+                                                 .value(QStringLiteral("Options"), QStringLiteral("KeepTypedCase"));
+        EXPECT_EQ(after, c.storedAfter ? std::optional(QString::fromLatin1(c.storedAfter)) : std::nullopt);
+        EXPECT_EQ(QFile::exists(folder.file(QStringLiteral("settings.ini"))), c.stored || c.storedAfter);
+        EXPECT_EQ(keepsTypedCase(), c.chosen);
+    }
+}
+
 TEST_F(OptionsTest, CancelWritesNothing)
 {
     dialog.show();
@@ -193,10 +234,12 @@ TEST_F(OptionsTest, UnwritableSettingsAreReportedAndTheDialogStaysOpen)
     dialog.show();
     dialog.rbDBFilename->click();
     dialog.edFileName->setText(QStringLiteral("/new.db"));
+    dialog.chKeepTypedCase->setChecked(true);
     ui.expectMessage();
 
     dialog.bOK->click();
 
+    EXPECT_FALSE(keepsTypedCase()); // not stored, so not applied either
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages().front().text,
               QStringLiteral("Unable to write to ") + folder.file(QStringLiteral("settings.ini")) + QLatin1Char('.'));
