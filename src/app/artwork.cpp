@@ -22,11 +22,18 @@ QString artworkPath(const QString &relative)
     return QStringLiteral(":/artwork/") + relative;
 }
 
+// Each picture with its double-size copy, added explicitly: Qt looks for "@2x" files only when
+// the screen is scaled at the moment the icon is made, and a window may move to another screen.
 QList<QIcon> imageList(const QString &folder, const QStringList &names)
 {
     QList<QIcon> icons;
-    for (const QString &name : names)
-        icons << QIcon(artworkPath(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    for (const QString &name : names) {
+        const QString path = artworkPath(folder + QLatin1Char('/') + name);
+        QIcon icon;
+        icon.addFile(path + QStringLiteral(".png"));
+        icon.addFile(path + QStringLiteral("@2x.png"));
+        icons << icon;
+    }
     return icons;
 }
 

@@ -68,8 +68,13 @@ TEST_F(StartupTest, NewDatabaseGetsTheTablesInSectionOrderAndTheSharedResources)
     ASSERT_EQ(shared.buttonIcons.size(), 12);
     ASSERT_EQ(shared.buttonEdit.size(), 7);
     ASSERT_EQ(shared.imageDataBase.size(), 3);
-    EXPECT_EQ(shared.buttonIcons.last().availableSizes(), QList<QSize>({QSize(16, 16)}));
-    EXPECT_EQ(shared.imageDataBase.first().availableSizes(), QList<QSize>({QSize(24, 24)}));
+    // Every picture comes with a drawn copy of double size, which a scaled screen shows sharp.
+    for (const auto &[icons, side] :
+         {std::pair{shared.buttonIcons, 16}, {shared.buttonEdit, 16}, {shared.imageDataBase, 24}})
+        for (const QIcon &icon : icons) {
+            EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(side, side), QSize(2 * side, 2 * side)}));
+            EXPECT_EQ(icon.pixmap(QSize(side, side), 2.0).size(), QSize(2 * side, 2 * side));
+        }
 }
 
 TEST_F(StartupTest, ExistingDatabaseIsUsedUnchangedAndTheCatalogueStillLoads)
