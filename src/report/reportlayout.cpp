@@ -29,13 +29,21 @@ QImage referenceDevice()
     return device;
 }
 
+// Latin letters up to Latin Extended-A, digits and signs: drawn from the text font itself.
+constexpr char16_t kOwnFontCharacters = 0x180;
+// Room for the kerning of some pairs: a line fits while its advances, 2% more, fit.
+constexpr double kKerningAllowance = 1.02;
+
 struct CompiledItem {
     const ReportItem *item = nullptr;
     ReportExpression expression;
     ReportExpression printIf;
     QList<std::pair<ReportExpression, const ReportItem *>> highlights; // condition, restyled item
     std::optional<QFontMetricsF> metrics;                              // growing texts only
-    double widestCharacter = 0; // of the font, in device dots; growing texts only
+    // The advance of each character below U+0180 in the item's font, in device dots; growing
+    // texts only. Such characters need no shaping: a line of them is as wide as their sum, up
+    // to kerning.
+    QList<double> advances;
     int imageColumn = -1;
     bool usesTotalPages = false;
     bool usesPageAggregates = false;
@@ -320,7 +328,9 @@ private:
                 ci.usesPageAggregates = ci.expression.usesPageAggregates();
                 if (item.grow) {
                     ci.metrics.emplace(item.qfont(), &m_device);
-                    ci.widestCharacter = ci.metrics->maxWidth();
+                    ci.advances.resize(kOwnFontCharacters);
+                    for (char16_t code = 0; code < kOwnFontCharacters; ++code)
+                        ci.advances[code] = ci.metrics->horizontalAdvance(QChar(code));
                 }
             } else if (item.kind == ItemKind::Image && !item.field.isEmpty()) {
                 ci.imageColumn = m_data.columnIndex(item.field);
@@ -485,11 +495,17 @@ private:
         return c;
     }
 
-    // Western letters, digits and signs, which a text font holds itself: no wider fallback
-    // font's glyph, no tab stop.
-    static bool drawnInItsOwnFont(const QString &text)
+    // The width of a line of Western letters, digits and signs (which a text font holds itself,
+    // no tab stops) from the characters' advances; nullopt for any other text.
+    static std::optional<double> ownFontWidth(const CompiledItem &ci, const QString &text)
     {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x180 && c != u'\t'; });
+        double width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= kOwnFontCharacters || c == u'\t')
+                return std::nullopt;
+            width += ci.advances[c.unicode()];
+        }
+        return width;
     }
 
     double lineHeight(const CompiledItem &ci) const { return ci.metrics->lineSpacing() / dotsPerMm; }
@@ -499,13 +515,13 @@ private:
         const ReportItem &item = *ci.item;
         const int flags = int(item.align) | (item.wrap ? Qt::TextWordWrap : 0);
         const double width = item.rect.width() * dotsPerMm;
-        // Most cells hold one short line: no wider than its length in the font's widest
-        // character, or at least its advance, which is much cheaper than a layout.
-        const bool oneLine = !text.contains(QLatin1Char('\n'));
-        if (oneLine && text.size() * ci.widestCharacter <= width && drawnInItsOwnFont(text))
-            return ci.metrics->height() / dotsPerMm;
-        if (oneLine && ci.metrics->horizontalAdvance(text) <= width)
-            return ci.metrics->height() / dotsPerMm;
+        // Most cells hold one short line, which its characters' advances or at least the
+        // text's own advance tell much more cheaply than a layout.
+        if (!text.contains(QLatin1Char('\n'))) {
+            const std::optional<double> own = ownFontWidth(ci, text);
+            if (own ? *own * kKerningAllowance <= width : ci.metrics->horizontalAdvance(text) <= width)
+                return ci.metrics->height() / dotsPerMm;
+        }
         return ci.metrics->boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / dotsPerMm;
     }
 

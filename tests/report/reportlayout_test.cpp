@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "report/reportexpression.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -86,6 +88,35 @@ TEST(ReportLayout, GrowingTextPushesTheFollowingRowsDown)
     EXPECT_GT(names[3]->rect.height(), 6);
     // The band grew by as much as its item did, keeping the 4 mm below it.
     EXPECT_NEAR(names[2]->rect.top(), names[1]->rect.bottom() + 4, 1e-9);
+}
+
+TEST(ReportLayout, ATextGrowsExactlyWhenALayoutWouldWrapIt)
+{
+    // Texts around the column's width, with kerned pairs ("AV", "Te"), narrow and accented letters.
+    QList<QVariantList> rows;
+    for (const QString &piece : {u"W "_s, u"AV "_s, u"Te "_s, u"il "_s, u"é "_s, u"f) "_s})
+        for (int n = 1; n <= 60; ++n)
+            rows << QVariantList{rows.size() + 1, piece.repeated(n).trimmed(), 1.0};
+    const PreparedReport r = prepareReport(listTemplate(), ReportDataSet({u"id"_s, u"name"_s, u"balance"_s}, rows),
+                                           std::nullopt, fixedNow);
+
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const double dotsPerMm = 1200 / 25.4;
+    int checked = 0;
+    for (const PreparedPage &page : r.pages)
+        for (const PreparedItem &item : page.items) {
+            if (item.band != BandType::MasterData || item.rect.x() != 15)
+                continue;
+            const QFontMetricsF metrics(item.source->qfont(), &device);
+            const QRectF laidOut = metrics.boundingRect(QRectF(0, 0, item.source->rect.width() * dotsPerMm, 1e7),
+                                                        int(item.source->align) | Qt::TextWordWrap, item.text);
+            const bool wraps = laidOut.height() > metrics.height() * 1.5;
+            EXPECT_EQ(item.rect.height() > item.source->rect.height(), wraps) << item.text.toStdString();
+            ++checked;
+        }
+    EXPECT_EQ(checked, rows.size());
 }
 
 TEST(ReportLayout, BandTallerThanAPageContinuesOnTheNextPages)
