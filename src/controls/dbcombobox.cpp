@@ -1,22 +1,8 @@
 #include "controls/dbcombobox.h"
 
 #include <QAbstractListModel>
-#include <charconv>
 
 namespace tarvo {
-
-namespace {
-
-// An id as FItemIDString keeps it. QString::number takes the long way through the number
-// formatting; long lists convert thousands of ids per fill.
-QString idText(qint64 id)
-{
-    char digits[21];
-    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
-    return QString::fromLatin1(digits, end - digits);
-}
-
-} // namespace
 
 // The items of a lookup box are plain texts; this model takes a whole list in one insertion.
 // It still supports the row insertion, removal and setData that QComboBox's own item calls use.
@@ -97,16 +83,12 @@ qint64 TdbComboBox::dbItemID() const
     const int index = currentIndex();
     if (index < 0)
         return m_unlistedId;
-    if (index >= FItemIDString.size())
-        return -1;
-    bool ok = false;
-    const qint64 id = FItemIDString.at(index).toLongLong(&ok);
-    return ok ? id : -1;
+    return index < m_itemIds.size() ? m_itemIds.at(index) : -1;
 }
 
 void TdbComboBox::setDbItemID(qint64 id)
 {
-    const int index = FItemIDString.indexOf(idText(id));
+    const int index = int(m_itemIds.indexOf(id));
     if (index >= 0)
         setCurrentIndex(index);
 }
@@ -114,7 +96,7 @@ void TdbComboBox::setDbItemID(qint64 id)
 void TdbComboBox::setStoredItemID(qint64 id)
 {
     m_unlistedId = -1;
-    const int index = FItemIDString.indexOf(idText(id));
+    const int index = int(m_itemIds.indexOf(id));
     setCurrentIndex(index);
     if (index < 0)
         m_unlistedId = id;
@@ -123,16 +105,14 @@ void TdbComboBox::setStoredItemID(qint64 id)
 void TdbComboBox::AddRecord(qint64 id, const QString &s)
 {
     addItem(s);
-    FItemIDString.append(idText(id));
+    m_itemIds.append(id);
 }
 
 void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)
 {
     Q_ASSERT(ids.size() == texts.size());
     const qsizetype n = qMin(ids.size(), texts.size());
-    FItemIDString.reserve(FItemIDString.size() + n);
-    for (qsizetype i = 0; i < n; ++i)
-        FItemIDString.append(idText(ids.at(i)));
+    m_itemIds.append(ids.first(n));
     if (!m_items) {
         // Installed at the first batch, not in the constructor: replacing the model costs a
         // form with many boxes noticeably at load time. Items added singly so far move along.
@@ -148,15 +128,24 @@ void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)
     m_items->append(n == texts.size() ? texts : texts.first(n));
 }
 
+QStringList TdbComboBox::itemIdStrings() const
+{
+    QStringList texts;
+    texts.reserve(m_itemIds.size());
+    for (const qint64 id : m_itemIds)
+        texts.append(QString::number(id));
+    return texts;
+}
+
 bool TdbComboBox::hasItemID(qint64 id) const
 {
-    return FItemIDString.contains(idText(id));
+    return m_itemIds.contains(id);
 }
 
 void TdbComboBox::Clear()
 {
     clear();
-    FItemIDString.clear();
+    m_itemIds.clear();
     m_unlistedId = -1;
 }
 
