@@ -1,9 +1,11 @@
 // Process start only: the application object, the real desktop, the windows, the event loop.
 #include "app/application.h"
+#include "platform/processmemory.h"
 #include "platform/qtinteraction.h"
 
 int main(int argc, char **argv)
 {
+    tarvo::keepLargeBlocksInTheHeap();
     tarvo::TarvoApplication app(argc, argv);
     tarvo::QtInteraction desktop;
     tarvo::setInteraction(&desktop);

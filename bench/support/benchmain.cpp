@@ -1,11 +1,15 @@
-// The main of every benchmark: Qt on the offscreen platform unless a display is chosen, and a
-// fixed locale so that display formats do not vary between machines.
+// The main of every benchmark: the heap set up as the program's, Qt on the offscreen platform
+// unless a display is chosen, and a fixed locale so that display formats do not vary between
+// machines.
+#include "platform/processmemory.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
+    tarvo::keepLargeBlocksInTheHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -110,7 +110,7 @@ void actionDelete(TdbButton &button, ActionContext &context)
     TdbStringGridEx *grid = resultGrid(button);
     if (!grid)
         return;
-    if (grid->dbListId().isEmpty()) {
+    if (grid->idCount() == 0) {
         showActionMessage(context, QStringLiteral("Entry to be deleted is not selected."), QStringLiteral("Info"));
         return;
     }

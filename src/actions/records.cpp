@@ -370,7 +370,7 @@ void actionShowRecord(TdbButton &button, ActionContext &context)
     TdbStringGridEx *grid = resultGrid(button);
     if (!grid)
         return;
-    if (grid->dbListId().isEmpty()) {
+    if (grid->idCount() == 0) {
         showActionMessage(context, QStringLiteral("Entry to edit is no selected."), QStringLiteral("Error"));
         return;
     }

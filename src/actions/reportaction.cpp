@@ -34,7 +34,7 @@ bool takeRecordFromGrid(TdbButton &button, ActionContext &context)
     TdbStringGridEx *grid = resultGrid(button);
     if (!grid)
         return true;
-    if (grid->dbListId().isEmpty()) {
+    if (grid->idCount() == 0) {
         showActionMessage(context, QStringLiteral("Please, select record in grid."), QStringLiteral("Info"));
         return false;
     }

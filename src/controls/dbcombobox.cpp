@@ -1,20 +1,10 @@
 #include "controls/dbcombobox.h"
 
 #include <QAbstractListModel>
-#include <charconv>
 
 namespace tarvo {
 
 namespace {
-
-// An id as FItemIDString keeps it. QString::number takes the long way through the number
-// formatting; long lists convert thousands of ids per fill.
-QString idText(qint64 id)
-{
-    char digits[21];
-    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
-    return QString::fromLatin1(digits, end - digits);
-}
 
 // What a screen reader says for the empty item, the box's "no value".
 QString spokenTextOfNoValue()
@@ -105,16 +95,12 @@ qint64 TdbComboBox::dbItemID() const
     const int index = currentIndex();
     if (index < 0)
         return m_unlistedId;
-    if (index >= FItemIDString.size())
-        return -1;
-    bool ok = false;
-    const qint64 id = FItemIDString.at(index).toLongLong(&ok);
-    return ok ? id : -1;
+    return index < m_itemIds.size() ? m_itemIds.at(index) : -1;
 }
 
 void TdbComboBox::setDbItemID(qint64 id)
 {
-    const int index = FItemIDString.indexOf(idText(id));
+    const int index = int(m_itemIds.indexOf(id));
     if (index >= 0)
         setCurrentIndex(index);
 }
@@ -122,7 +108,7 @@ void TdbComboBox::setDbItemID(qint64 id)
 void TdbComboBox::setStoredItemID(qint64 id)
 {
     m_unlistedId = -1;
-    const int index = FItemIDString.indexOf(idText(id));
+    const int index = int(m_itemIds.indexOf(id));
     setCurrentIndex(index);
     if (index < 0)
         m_unlistedId = id;
@@ -133,16 +119,14 @@ void TdbComboBox::AddRecord(qint64 id, const QString &s)
     addItem(s);
     if (s.isEmpty() && !m_items)
         setItemData(count() - 1, spokenTextOfNoValue(), Qt::AccessibleTextRole);
-    FItemIDString.append(idText(id));
+    m_itemIds.append(id);
 }
 
 void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)
 {
     Q_ASSERT(ids.size() == texts.size());
     const qsizetype n = qMin(ids.size(), texts.size());
-    FItemIDString.reserve(FItemIDString.size() + n);
-    for (qsizetype i = 0; i < n; ++i)
-        FItemIDString.append(idText(ids.at(i)));
+    m_itemIds.append(ids.first(n));
     if (!m_items) {
         // Installed at the first batch, not in the constructor: replacing the model costs a
         // form with many boxes noticeably at load time. Items added singly so far move along.
@@ -158,15 +142,24 @@ void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)
     m_items->append(n == texts.size() ? texts : texts.first(n));
 }
 
+QStringList TdbComboBox::itemIdStrings() const
+{
+    QStringList texts;
+    texts.reserve(m_itemIds.size());
+    for (const qint64 id : m_itemIds)
+        texts.append(QString::number(id));
+    return texts;
+}
+
 bool TdbComboBox::hasItemID(qint64 id) const
 {
-    return FItemIDString.contains(idText(id));
+    return m_itemIds.contains(id);
 }
 
 void TdbComboBox::Clear()
 {
     clear();
-    FItemIDString.clear();
+    m_itemIds.clear();
     m_unlistedId = -1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// TdbComboBox: a drop-down list (no free text) of lookup rows. FItemIDString holds, at position
-// i, the record id of item i; both lists grow only through AddRecord/AddRecords and shrink only
-// through Clear. dbItemID is the selected item's record id, -1 for none.
+// TdbComboBox: a drop-down list (no free text) of lookup rows. The item ids hold, at position i,
+// the record id of item i (itemIdStrings gives them as texts); items and ids grow only through
+// AddRecord/AddRecords and shrink only through Clear. dbItemID is the selected item's record id,
+// -1 for none.
 #include <QComboBox>
 #include <QStringList>
 
@@ -44,7 +45,7 @@ public:
     // of rows added item by item costs a model signal and a combo box update per row.
     void AddRecords(const QList<qint64> &ids, const QStringList &texts);
     void Clear(); // items and ids together
-    const QStringList &itemIdStrings() const { return FItemIDString; }
+    QStringList itemIdStrings() const;
 
     int dropDownCount() const { return maxVisibleItems(); }
     void setDropDownCount(int count) { setMaxVisibleItems(count); }
@@ -54,7 +55,7 @@ private:
     QString m_field;
     int m_defaultId = 0;
     bool m_sort = false;
-    QStringList FItemIDString;
+    QList<qint64> m_itemIds; // numbers, not texts: long lists are filled again and again
     qint64 m_unlistedId = -1;
     LookupItemModel *m_items = nullptr;
 };

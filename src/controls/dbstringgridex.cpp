@@ -281,10 +281,10 @@ void TdbStringGridEx::applyChosenSort()
     const int column = qMax(currentIndex().column(), 0);
     m_model->reorderRows(order);
     if (FListId.size() == order.size()) {
-        QStringList ids;
-        ids.reserve(order.size());
+        PackedCells ids;
+        ids.reserveLike(FListId);
         for (const int from : order)
-            ids.append(FListId.at(from));
+            ids.append(FListId.view(from));
         FListId = std::move(ids);
     }
     if (current >= 0)
@@ -306,7 +306,7 @@ qint64 TdbStringGridEx::dbItemID() const
     if (current < 1 || current - 1 >= FListId.size())
         return -1;
     bool ok = false;
-    const qint64 id = FListId.at(current - 1).toLongLong(&ok);
+    const qint64 id = FListId.view(current - 1).toLongLong(&ok);
     return ok ? id : -1;
 }
 
@@ -315,7 +315,7 @@ void TdbStringGridEx::setDbItemID(qint64 id)
     const int rows = qMin<qsizetype>(FListId.size(), rowCount() - 1);
     for (int i = 0; i < rows; ++i) {
         bool ok = false;
-        const qint64 rowId = FListId.at(i).toLongLong(&ok);
+        const qint64 rowId = FListId.view(i).toLongLong(&ok);
         if ((ok ? rowId : -1) == id) {
             setRow(i + 1);
             return;
@@ -323,12 +323,21 @@ void TdbStringGridEx::setDbItemID(qint64 id)
     }
 }
 
+QStringList TdbStringGridEx::dbListId() const
+{
+    QStringList ids;
+    ids.reserve(FListId.size());
+    for (qsizetype i = 0; i < FListId.size(); ++i)
+        ids.append(FListId.at(i));
+    return ids;
+}
+
 void TdbStringGridEx::dbClear()
 {
     PackedCells empty;
     empty.appendEmpty(colCount());
     keepCurrentRowAcross([&] { m_model->fill(colCount(), 1, std::move(empty)); });
-    FListId.clear();
+    FListId = PackedCells();
 }
 
 void TdbStringGridEx::dbFillColumnsName()

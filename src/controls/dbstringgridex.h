@@ -4,8 +4,9 @@
 // and runs the search of its properties and the filter controls of its form; dbSQLExecute runs
 // dbSQL. Both read the whole result before the grid changes; a fill that takes long shows a
 // progress window, and Cancel there leaves the grid as it was. They raise DatabaseError with
-// SQLite's text, leaving the grid cleared. dbListId holds the id of each data row; dbItemID is
-// the current row's id or -1.
+// SQLite's text, leaving the grid cleared. dbListId holds the id of each data row (kept packed
+// like the cells, a list made on request); dbItemID is the current row's id or -1.
+#include "controls/gridmodel.h"
 #include "controls/searchstatement.h"
 
 #include <QStringList>
@@ -65,7 +66,8 @@ public:
 
     QString dbGeneralTable() const { return FGeneralTable; }
     void setDbGeneralTable(const QString &value) { FGeneralTable = value; }
-    const QStringList &dbListId() const { return FListId; }
+    QStringList dbListId() const;
+    qsizetype idCount() const { return FListId.size(); }
     qint64 dbItemID() const;
     void setDbItemID(qint64 id); // the first row with this id becomes current; none: unchanged
     QString dbParentTable() const { return FParentTable; }
@@ -135,7 +137,7 @@ private:
     void sortByClickedTitle(int column);
     void applyChosenSort();
 
-    QStringList FListId;
+    PackedCells FListId; // one cell per data row
     QString FGeneralTable;
     QString FParentTable;
     qint64 FParentTableId = -1;

@@ -12,6 +12,8 @@
 #include "schema/valueconventions.h"
 
 #include <QScopedValueRollback>
+#include <array>
+#include <cstring>
 
 namespace tarvo {
 
@@ -45,6 +47,113 @@ void appendText(PackedCells &cells, const SqlQuery &query, int column)
         cells.append(NormalizeDisplayCase(query.text(column)));
 }
 
+// An id as stored, mostly digits, which go into the buffer without a QString of their own.
+void appendId(PackedCells &ids, const SqlQuery &query, int column)
+{
+    const std::optional<QByteArrayView> utf8 = query.utf8(column);
+    if (utf8 && isAscii(*utf8))
+        ids.append(QLatin1StringView(utf8->data(), utf8->size()));
+    else
+        ids.append(query.text(column));
+}
+
+// Dates, times and moments as shown in one format, with their sort keys. They repeat down a
+// column in no order, and formatting one through the locale costs far more than reading it, so
+// each stored text is formatted once (up to kMaxEntries of them, so that a column of distinct
+// values cannot grow the cache at will). The cache is kept compact, the stored bytes in place of
+// the key and the shown texts in one buffer: as a QHash of byte arrays and strings, a lookup cost
+// three or four cache misses, more than reading the cell.
+class ShownMoments {
+public:
+    explicit ShownMoments(QString format) : m_format(std::move(format)) {}
+
+    void append(PackedCells &cells, QList<double> &keys, const SqlQuery &query, int column)
+    {
+        const std::optional<QByteArrayView> utf8 = query.utf8(column);
+        if (!utf8 || utf8->size() > kMaxStored) {
+            const Shown value = shown(query.text(column));
+            cells.append(value.text);
+            keys.append(value.key);
+            return;
+        }
+        const Entry &entry = m_entries.at(find(*utf8));
+        cells.append(QStringView(m_texts).sliced(entry.textStart, entry.textSize));
+        keys.append(entry.key);
+    }
+
+private:
+    static constexpr qsizetype kMaxStored = 27; // the database writes at most 23 bytes
+    static constexpr qsizetype kMaxEntries = 16384;
+    using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1 (0: free)
+    struct Slot {
+        Stored stored;
+        quint32 entry;
+    };
+    struct Entry {
+        qsizetype textStart;
+        qsizetype textSize;
+        double key;
+    };
+    struct Shown {
+        QString text;
+        double key;
+    };
+
+    Shown shown(const QString &stored) const
+    {
+        const std::optional<TDateTime> moment = ReadStoredDateTime(stored);
+        return {FormatDateTime(moment, m_format), moment ? double(moment->msecs()) : GridModel::kNoSortKey};
+    }
+
+    // The entry of the stored text, made on its first sight.
+    qsizetype find(QByteArrayView utf8)
+    {
+        Stored stored{};
+        std::memcpy(stored.data(), utf8.data(), size_t(utf8.size()));
+        stored[kMaxStored] = char(utf8.size() + 1);
+        if (m_entries.size() >= kMaxEntries) {
+            m_slots.clear();
+            m_entries.clear();
+            m_texts.clear();
+        }
+        if (m_entries.size() >= m_slots.size() / 2)
+            grow();
+        Slot &slot = slotFor(stored);
+        if (slot.stored[kMaxStored] == 0) {
+            const Shown value = shown(QString::fromUtf8(utf8));
+            slot = {stored, quint32(m_entries.size())};
+            m_entries.append({m_texts.size(), value.text.size(), value.key});
+            m_texts.append(value.text);
+        }
+        return slot.entry;
+    }
+
+    // The slot that holds `stored`, or the free one where it goes: open addressing, linear probing.
+    Slot &slotFor(const Stored &stored)
+    {
+        const size_t mask = size_t(m_slots.size() - 1);
+        for (size_t i = qHashBits(stored.data(), stored.size(), m_seed) & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[qsizetype(i)];
+            if (slot.stored == stored || slot.stored[kMaxStored] == 0)
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        const QList<Slot> old = std::exchange(m_slots, QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2)));
+        for (const Slot &slot : old)
+            if (slot.stored[kMaxStored] != 0)
+                slotFor(slot.stored) = slot;
+    }
+
+    const QString m_format;
+    const size_t m_seed = QHashSeed::globalSeed();
+    QList<Slot> m_slots;
+    QList<Entry> m_entries;
+    QString m_texts;
+};
+
 // Reads the cells of one row straight from the statement: allocating a QString per cell cost
 // as much as SQLite's own stepping. Dates, times and moments also give their sort keys, since
 // their shown form (two-digit years among them) cannot be read back in order.
@@ -54,11 +163,11 @@ public:
     {
         switch (kind) {
         case CellKind::Date:
-            return storedDate(cells, momentKeys, query, column, m_date, m_dates);
+            return m_dates.append(cells, momentKeys, query, column);
         case CellKind::Time:
-            return storedDate(cells, momentKeys, query, column, m_time, m_times);
+            return m_times.append(cells, momentKeys, query, column);
         case CellKind::DateTime:
-            return storedDate(cells, momentKeys, query, column, m_dateTime, m_dateTimes);
+            return m_dateTimes.append(cells, momentKeys, query, column);
         case CellKind::Boolean:
             return cells.append(boolean(query, column));
         case CellKind::Text:
@@ -69,41 +178,6 @@ public:
     }
 
 private:
-    struct Shown {
-        QString text;
-        double key;
-    };
-    static Shown shown(const QString &stored, const QString &format)
-    {
-        const std::optional<TDateTime> moment = ReadStoredDateTime(stored);
-        return {FormatDateTime(moment, format), moment ? double(moment->msecs()) : GridModel::kNoSortKey};
-    }
-
-    // Dates repeat down a column, and formatting one through the locale costs far more than
-    // reading it; the cache is bounded so a column of distinct values cannot grow it at will.
-    // Its keys are the stored UTF-8 bytes, so a hit allocates nothing.
-    using Cache = QHash<QByteArray, Shown>;
-    static void storedDate(PackedCells &cells, QList<double> &keys, const SqlQuery &query, int column,
-                           const QString &format, Cache &cache)
-    {
-        const std::optional<QByteArrayView> utf8 = query.utf8(column);
-        if (!utf8) {
-            const Shown value = shown(query.text(column), format);
-            cells.append(value.text);
-            keys.append(value.key);
-            return;
-        }
-        const QByteArray stored = QByteArray::fromRawData(utf8->data(), utf8->size());
-        auto known = cache.constFind(stored);
-        if (known == cache.cend()) {
-            if (cache.size() >= 16384)
-                cache.clear();
-            known = cache.insert(QByteArray(utf8->data(), utf8->size()), shown(QString::fromUtf8(*utf8), format));
-        }
-        cells.append(known->text);
-        keys.append(known->key);
-    }
-
     static QStringView boolean(const SqlQuery &query, int column)
     {
         const std::optional<QByteArrayView> utf8 = query.utf8(column);
@@ -116,12 +190,9 @@ private:
         return {};
     }
 
-    const QString m_date = shortDateFormat();
-    const QString m_time = shortTimeFormat();
-    const QString m_dateTime = dateTimeFormatC();
-    mutable Cache m_dates;
-    mutable Cache m_times;
-    mutable Cache m_dateTimes;
+    mutable ShownMoments m_dates{shortDateFormat()};
+    mutable ShownMoments m_times{shortTimeFormat()};
+    mutable ShownMoments m_dateTimes{dateTimeFormatC()};
 };
 
 QStringList titlesFrom(const QString &listFieldsNames, const SqlQuery &query)
@@ -161,7 +232,7 @@ struct TdbStringGridEx::GridFill {
         // search once more, the refresh after a save); buffers sized up front are not grown and
         // copied cell by cell.
         cells.reserveLike(grid->gridModel()->cells());
-        ids.reserve(grid->dbListId().size());
+        ids.reserveLike(grid->FListId);
     }
 
     WorkProgress progress;
@@ -170,7 +241,7 @@ struct TdbStringGridEx::GridFill {
     QList<CellKind> kinds; // per shown column
     PackedCells cells;
     QList<QList<double>> momentKeys; // per shown column; empty but for dates and times
-    QStringList ids;
+    PackedCells ids;
     int rows() const { return int(progress.done()); } // a unit of progress is a row
 };
 
@@ -211,7 +282,7 @@ void TdbStringGridEx::runLastSearch()
         for (; !query.eof(); query.next()) {
             for (int c = 0; c < shown; ++c)
                 format.append(fill.cells, fill.momentKeys[c], fill.kinds.at(c), query, c);
-            fill.ids << query.text(shown);
+            appendId(fill.ids, query, shown);
             if (!fill.progress.advance())
                 return;
         }
@@ -243,7 +314,7 @@ void TdbStringGridEx::dbSQLExecute()
             for (int c = 0; c < columns; ++c)
                 appendText(fill.cells, query, c);
             if (idColumn >= 0)
-                fill.ids << query.text(idColumn);
+                appendId(fill.ids, query, idColumn);
             if (!fill.progress.advance())
                 return;
         }
@@ -297,6 +368,7 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
         return;
     keepCurrentRowAcross(
         [&] { gridModel()->fill(fill.columns, fill.rows(), std::move(fill.cells), std::move(fill.momentKeys)); });
+    fill.ids.squeeze();
     FListId = std::move(fill.ids);
     applyChosenSort();
 }

@@ -7,6 +7,7 @@
 #include "controls/dbmemo.h"
 #include "controls/dbmonthcalendar.h"
 #include "controls/dbstringgridex.h"
+#include "controls/gridmodel.h"
 #include "controls/tform.h"
 #include "platform/errors.h"
 #include "platform/projectfolder.h"
@@ -18,6 +19,7 @@
 #include "support/printto.h"
 #include "support/scriptedinteraction.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -319,6 +321,38 @@ TEST_F(Grid, FillFormatsByCatalogueType)
     EXPECT_EQ(column(4), QStringList({u"Да"_s, u"Нет"_s, u""_s}));
     EXPECT_EQ(column(5), QStringList({u"1"_s, u"2"_s, u"3"_s})); // not in the catalogue: text
     EXPECT_EQ(grid->dbListId(), QStringList({u"1"_s, u"2"_s, u"3"_s}));
+}
+
+// Each stored date is formatted once and looked up afterwards: repeated values, more distinct
+// values than the fill keeps formatted, and texts too long to be kept must all show what
+// formatting each one on its own shows, with the moment it holds as the sort key.
+TEST_F(Grid, DatesShowAsEachFormattedOnItsOwn)
+{
+    constexpr int rows = 30000; // beyond the 16,384 stored texts kept formatted
+    db.execute(u"DELETE FROM person"_s);
+    db.execute(u"BEGIN"_s);
+    QStringList stored;
+    for (int i = 1; i <= rows; ++i) {
+        QString born = QDate(1990, 1, 1).addDays(i % 3 == 0 ? i % 7 : i).toString(u"yyyy-MM-dd 00:00:00.000"_s);
+        if (i % 1000 == 0)
+            born += u"   and text beyond the time"_s;
+        if (i % 997 == 0)
+            born = i % 2 ? u"garbage"_s : QString();
+        stored << born;
+        db.execute(QStringLiteral("INSERT INTO person (id, name, born) VALUES (%1, 'p', '%2')").arg(i).arg(born));
+    }
+    db.execute(u"COMMIT"_s);
+    grid->setDbListFields(u"person.born"_s);
+    grid->setDbSortField(u"person.id"_s);
+    grid->dbExecute();
+    ASSERT_EQ(grid->rowCount(), rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        const std::optional<TDateTime> moment = ReadStoredDateTime(stored[r]);
+        ASSERT_EQ(grid->cell(0, r + 1).toStdString(), FormatDateTime(moment, shortDateFormat()).toStdString())
+            << stored[r].toStdString();
+        ASSERT_EQ(grid->gridModel()->momentKey(0, r), moment ? double(moment->msecs()) : GridModel::kNoSortKey)
+            << stored[r].toStdString();
+    }
 }
 
 TEST_F(Grid, EmptyResultAndDatabaseErrorLeaveTheGridCleared)
