@@ -77,10 +77,15 @@ int labelDistance(const QLabel *label, const QWidget *control)
     return onRowLeftOf(at, own) ? own.left() - at.right() : 10000 + own.top() - at.bottom();
 }
 
+QString labelCaption(const QLabel *label)
+{
+    return withoutMarker(label->text()).trimmed();
+}
+
 QString labelCaptionOf(const QWidget *control)
 {
     const QLabel *label = labelOf(control);
-    return label ? withoutMarker(label->text()).trimmed() : QString();
+    return label ? labelCaption(label) : QString();
 }
 
 } // namespace tarvo

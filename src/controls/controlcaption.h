@@ -13,6 +13,8 @@ QLabel *labelOf(const QWidget *control);
 // How near `label` is to `control` (smaller is nearer); a label shared by several controls
 // belongs to the nearest, so that its "&" key focuses that one.
 int labelDistance(const QLabel *label, const QWidget *control);
+// A label's text without its "&" marker.
+QString labelCaption(const QLabel *label);
 // labelOf's text without its "&" marker; empty when there is none.
 QString labelCaptionOf(const QWidget *control);
 

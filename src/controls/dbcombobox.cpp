@@ -1,6 +1,8 @@
 #include "controls/dbcombobox.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAccessible>
 
 namespace tarvo {
 
@@ -112,6 +114,13 @@ void TdbComboBox::setStoredItemID(qint64 id)
     setCurrentIndex(index);
     if (index < 0)
         m_unlistedId = id;
+}
+
+void TdbComboBox::showPopup()
+{
+    if (QAccessibleInterface *box = QAccessible::queryAccessibleInterface(this))
+        view()->setAccessibleName(box->text(QAccessible::Name)); // its label's, when Qt reads that
+    QComboBox::showPopup();
 }
 
 void TdbComboBox::AddRecord(qint64 id, const QString &s)

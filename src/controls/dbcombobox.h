@@ -50,6 +50,10 @@ public:
     int dropDownCount() const { return maxVisibleItems(); }
     void setDropDownCount(int count) { setMaxVisibleItems(count); }
 
+    // The list that drops down is made on its first showing (making it for every box of every
+    // form costs a third of loading the forms); a screen reader reads it with the box's name.
+    void showPopup() override;
+
 private:
     QString m_table;
     QString m_field;

@@ -6,9 +6,7 @@
 #include "forms/keyboardorder.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -27,15 +25,20 @@ bool namedByOwnCaption(const QWidget *control)
     return false;
 }
 
-QString spokenName(const QWidget *control)
+struct LabelledControl {
+    QWidget *control;
+    QLabel *label; // null when it has none
+};
+
+QString spokenName(const LabelledControl &c)
 {
-    if (QString label = labelCaptionOf(control); !label.isEmpty())
-        return label;
-    if (!control->toolTip().isEmpty())
-        return control->toolTip();
-    if (QString field = control->property("dbField").toString(); !field.isEmpty())
+    if (c.label)
+        return labelCaption(c.label);
+    if (!c.control->toolTip().isEmpty())
+        return c.control->toolTip();
+    if (QString field = c.control->property("dbField").toString(); !field.isEmpty())
         return field;
-    return control->objectName(); // the designer's name is better than silence
+    return c.control->objectName(); // the designer's name is better than silence
 }
 
 void setName(QWidget *control, const QString &name)
@@ -45,8 +48,6 @@ void setName(QWidget *control, const QString &name)
     // calendar's day table, a picker's editor and its check box (whether the field has a value).
     for (QWidget *part = control->focusProxy(); part; part = part->focusProxy())
         part->setAccessibleName(name);
-    if (auto *box = qobject_cast<QComboBox *>(control))
-        box->view()->setAccessibleName(name); // the list it drops down
     if (auto *picker = qobject_cast<TdbDateTimePicker *>(control)) {
         picker->editor()->setAccessibleName(name);
         picker->checkBox()->setAccessibleName(name);
@@ -56,16 +57,15 @@ void setName(QWidget *control, const QString &name)
 
 // Each label becomes the buddy of the nearest control it names: of the part that takes the focus
 // for it, as a label's key passes over a buddy that takes none itself (a date picker).
-void tieLabels(const QList<QWidget *> &controls)
+void tieLabels(const QList<LabelledControl> &controls)
 {
     QHash<QLabel *, QWidget *> nearest;
-    for (QWidget *control : controls) {
-        QLabel *label = labelOf(control);
-        if (!label)
+    for (const LabelledControl &c : controls) {
+        if (!c.label)
             continue;
-        QWidget *&chosen = nearest[label];
-        if (!chosen || labelDistance(label, control) < labelDistance(label, chosen))
-            chosen = control;
+        QWidget *&chosen = nearest[c.label];
+        if (!chosen || labelDistance(c.label, c.control) < labelDistance(c.label, chosen))
+            chosen = c.control;
     }
     for (auto it = nearest.cbegin(); it != nearest.cend(); ++it)
         it.key()->setBuddy(focusTarget(it.value()));
@@ -75,14 +75,17 @@ void tieLabels(const QList<QWidget *> &controls)
 
 void nameControlsForScreenReaders(const FormBase &form)
 {
-    QList<QWidget *> controls;
+    QList<LabelledControl> controls;
     for (QWidget *widget : form.componentsOf<QWidget>())
         if (!qobject_cast<QLabel *>(widget) && !namedByOwnCaption(widget))
-            controls << widget;
+            controls.append({widget, labelOf(widget)});
     tieLabels(controls);
-    for (QWidget *control : controls)
-        if (const QString name = spokenName(control); !name.isEmpty())
-            setName(control, name);
+    for (const LabelledControl &c : controls) {
+        // A control that is its label's buddy and takes the focus itself is named by Qt already.
+        if (c.label && c.label->buddy() == c.control && !c.control->focusProxy())
+            continue;
+        setName(c.control, spokenName(c));
+    }
 }
 
 } // namespace tarvo

@@ -52,13 +52,14 @@ bool isFocusable(AtspiAccessible *node)
     return states.get() && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSABLE);
 }
 
-// Every focusable control under `node`, in tree order; a table's cells are its data, not controls.
+// Every focusable control under `node`, in tree order; a table's cells are its data, and a combo
+// box's list is its own part, made and named when it drops down.
 void collectFocusable(AtspiAccessible *node, QList<FocusableControl> &found)
 {
     const AtspiRole role = atspi_accessible_get_role(node, nullptr);
     if (isFocusable(node))
         found.append({takeText(atspi_accessible_get_role_name(node, nullptr)), nameOf(node)});
-    if (role == ATSPI_ROLE_TABLE || role == ATSPI_ROLE_MENU_BAR)
+    if (role == ATSPI_ROLE_TABLE || role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_COMBO_BOX)
         return;
     const gint count = atspi_accessible_get_child_count(node, nullptr);
     for (gint i = 0; i < count; ++i) {

@@ -1,10 +1,12 @@
 #include "formtesting.h"
 
 #include "controls/dbcheckbox.h"
+#include "controls/dbcombobox.h"
 #include "controls/dbdatetimepicker.h"
 #include "controls/dbstringgridex.h"
 #include "forms/keyboardorder.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +93,24 @@ TEST(Accessibility, GridTitlesAreColumnHeadersAndAGreyedCheckBoxSaysSo)
     const QAccessible::State paid = accessibleOf(f.control(*form, u"chPaid"_s))->state();
     EXPECT_TRUE(paid.checkable);
     EXPECT_TRUE(paid.checkStateMixed);
+}
+
+TEST(Accessibility, AComboBoxsListIsReadWithItsNameAndItsEmptyEntryAsNoValue)
+{
+    LoadedForms f;
+    f.loadText(recordForm);
+    TForm *form = f.form(u"frmB"_s);
+    form->show();
+    auto *city = f.control<TdbComboBox>(*form, u"cbCity"_s);
+    city->AddRecord(-1, {});
+    city->AddRecords({1, 2}, {u"Oslo"_s, u"Bergen"_s});
+    city->showPopup();
+    QAccessibleInterface *list = accessibleOf(city->view());
+    EXPECT_EQ(list->text(QAccessible::Name), u"City"_s);
+    ASSERT_GE(list->childCount(), 3);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), u"No value"_s);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), u"Oslo"_s);
+    city->hidePopup();
 }
 
 TEST(Accessibility, ALabelsAmpersandKeyFocusesItsControl)
