@@ -109,7 +109,8 @@ private:
     qsizetype find(QByteArrayView utf8)
     {
         Stored stored{};
-        std::memcpy(stored.data(), utf8.data(), size_t(utf8.size()));
+        if (!utf8.isEmpty()) // an empty text may come without bytes at all
+            std::memcpy(stored.data(), utf8.data(), size_t(utf8.size()));
         stored[kMaxStored] = char(utf8.size() + 1);
         if (m_entries.size() >= kMaxEntries) {
             m_slots.clear();
