@@ -21,9 +21,7 @@ const QString kKeepTypedCase = QStringLiteral("KeepTypedCase");
 
 bool isOn(const std::optional<QString> &value)
 {
-    bool ok = false;
-    const int number = value ? value->trimmed().toInt(&ok, 10) : 0;
-    return ok && number != 0;
+    return iniInteger(value, 0) != 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controls/controlcaption.h"
 
 #include <QLabel>
+#include <optional>
 
 namespace tarvo {
 
@@ -54,7 +55,7 @@ QLabel *labelOf(const QWidget *control)
     if (!control->parentWidget())
         return nullptr;
     const QRect own = control->geometry();
-    const QList<const QWidget *> others = otherControls(control);
+    std::optional<QList<const QWidget *>> others; // looked up only for a label above the control
     QLabel *beside = nullptr;
     QLabel *over = nullptr;
     for (QLabel *label : control->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
@@ -62,8 +63,11 @@ QLabel *labelOf(const QWidget *control)
         if (onRowLeftOf(at, own)) {
             if (!beside || at.right() > beside->geometry().right())
                 beside = label;
-        } else if (above(at, own) && (!over || at.bottom() > over->geometry().bottom())
-                   && labelsFromAbove(at, own, others)) {
+        } else if (above(at, own) && (!over || at.bottom() > over->geometry().bottom())) {
+            if (!others)
+                others = otherControls(control);
+            if (!labelsFromAbove(at, own, *others))
+                continue;
             over = label;
         }
     }

@@ -125,10 +125,7 @@ void TdbComboBox::showPopup()
 
 void TdbComboBox::AddRecord(qint64 id, const QString &s)
 {
-    addItem(s);
-    if (s.isEmpty() && !m_items)
-        setItemData(count() - 1, spokenTextOfNoValue(), Qt::AccessibleTextRole);
-    m_itemIds.append(id);
+    AddRecords({id}, {s});
 }
 
 void TdbComboBox::AddRecords(const QList<qint64> &ids, const QStringList &texts)

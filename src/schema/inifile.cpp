@@ -139,7 +139,11 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 int IniFile::integer(const QString &section, const QString &key, int fallback) const
 {
-    const std::optional<QString> text = value(section, key);
+    return iniInteger(value(section, key), fallback);
+}
+
+int iniInteger(const std::optional<QString> &text, int fallback)
+{
     if (!text)
         return fallback;
     bool ok = false;

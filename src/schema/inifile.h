@@ -45,4 +45,8 @@ private:
     QList<Section> m_sections;
 };
 
+// An ini value read as IniFile::integer reads it: decimal, or hexadecimal with a "0x" or "$"
+// prefix; `fallback` for none or anything else.
+int iniInteger(const std::optional<QString> &text, int fallback);
+
 } // namespace tarvo
