@@ -4,9 +4,61 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
+#include <vector>
 
 namespace tarvo {
+
+namespace {
+
+using Collator = std::unique_ptr<UCollator, decltype(&ucol_close)>;
+using Set = std::unique_ptr<USet, decltype(&uset_close)>;
+
+bool isAscii(UChar unit)
+{
+    return unit < 0x80;
+}
+
+// Whether a contraction or expansion ties ASCII characters to something that asciiOrder cannot
+// see: an ASCII character weighed unlike itself alone, or two of them read as one (Danish
+// "aa", Czech "ch"). One ASCII character joined to others beyond ASCII (root's "l·") is harmless:
+// the fast path leaves to ICU every difference next to a character beyond ASCII. ICU's own
+// internal entries start with U+FDD1.
+bool joinsAscii(const USet *set)
+{
+    for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar32 start = 0, end = 0;
+        UChar text[64];
+        const int32_t length = uset_getItem(set, item, &start, &end, text, 64, &status);
+        if (U_FAILURE(status) || (length == 0 && start < 0x80))
+            return true;
+        if (length == 0 || text[0] == 0xfdd1)
+            continue;
+        const auto ascii = std::count_if(text, text + length, isAscii);
+        if (ascii > 1 || (ascii == 1 && length == 1))
+            return true;
+    }
+    return false;
+}
+
+// Whether each ASCII character stands for one weight of its own in this language, whatever comes
+// before or after it: no contraction or expansion joins them, signs are not ignored, and digits
+// are not read as numbers.
+bool weighsAsciiAlone(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool plain = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE
+                       && ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) == UCOL_OFF;
+    Set contractions(uset_openEmpty(), uset_close);
+    Set expansions(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true, &status);
+    return plain && U_SUCCESS(status) && !joinsAscii(contractions.get()) && !joinsAscii(expansions.get());
+}
+
+} // namespace
 
 LocaleOrder::LocaleOrder(const QLocale &locale)
 {
@@ -15,6 +67,37 @@ LocaleOrder::LocaleOrder(const QLocale &locale)
     if (U_FAILURE(status)) {
         ucol_close(m_collator);
         m_collator = nullptr;
+        return;
+    }
+    rankAsciiCharacters();
+}
+
+// Most comparisons of a sort meet their first difference between two ASCII characters ("name 17"
+// against "name 42"). When the collator weighs each of them alone, its first weights decide there
+// already, and a table of their order answers without ICU.
+void LocaleOrder::rankAsciiCharacters()
+{
+    if (!weighsAsciiAlone(m_collator))
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    Collator primary(ucol_clone(m_collator, &status), ucol_close);
+    if (U_FAILURE(status))
+        return;
+    ucol_setStrength(primary.get(), UCOL_PRIMARY);
+    const auto compareFirstWeights = [&](UChar left, UChar right) {
+        return ucol_strcoll(primary.get(), &left, 1, &right, 1);
+    };
+    std::vector<UChar> printable;
+    for (UChar c = 0x20; c < 0x7f; ++c)
+        if (ucol_strcoll(primary.get(), &c, 1, nullptr, 0) != UCOL_EQUAL) // weighs something
+            printable.push_back(c);
+    std::sort(printable.begin(), printable.end(),
+              [&](UChar left, UChar right) { return compareFirstWeights(left, right) == UCOL_LESS; });
+    std::uint8_t rank = 0;
+    for (std::size_t i = 0; i < printable.size(); ++i) {
+        if (i == 0 || compareFirstWeights(printable[i - 1], printable[i]) != UCOL_EQUAL)
+            ++rank;
+        m_asciiRank[printable[i]] = rank;
     }
 }
 
@@ -23,8 +106,34 @@ LocaleOrder::~LocaleOrder()
     ucol_close(m_collator);
 }
 
+int LocaleOrder::asciiOrder(QByteArrayView left, QByteArrayView right, qsizetype difference) const
+{
+    // A character's rank, -1 past the end, 0 where ICU must decide: not ASCII, or followed by
+    // something that is not (an accent may combine with it).
+    const auto rankAt = [&](QByteArrayView text) -> int {
+        if (difference == text.size())
+            return -1;
+        const auto c = static_cast<unsigned char>(text[difference]);
+        const bool nextPlain = difference + 1 == text.size() || static_cast<unsigned char>(text[difference + 1]) < 0x80;
+        return c < 0x80 && nextPlain ? m_asciiRank[c] : 0;
+    };
+    if (difference > 0 && static_cast<unsigned char>(left[difference - 1]) >= 0x80)
+        return 0;
+    const int leftRank = rankAt(left);
+    const int rightRank = rankAt(right);
+    if (leftRank == 0 || rightRank == 0)
+        return 0;
+    return leftRank - rightRank; // a text that ended first comes first; 0 for "a" against "A"
+}
+
 int LocaleOrder::compare(QByteArrayView left, QByteArrayView right) const
 {
+    const qsizetype common = std::min(left.size(), right.size());
+    const qsizetype difference = std::mismatch(left.begin(), left.begin() + common, right.begin()).first - left.begin();
+    if (difference == common && left.size() == right.size())
+        return 0;
+    if (const int order = asciiOrder(left, right, difference))
+        return order;
     // ICU compares the UTF-8 bytes as they are stored: no conversion, nothing allocated.
     if (m_collator) {
         UErrorCode status = U_ZERO_ERROR;
@@ -33,7 +142,6 @@ int LocaleOrder::compare(QByteArrayView left, QByteArrayView right) const
         if (U_SUCCESS(status) && order != UCOL_EQUAL)
             return order;
     }
-    const qsizetype common = std::min(left.size(), right.size());
     const int bytes = common > 0 ? std::memcmp(left.data(), right.data(), size_t(common)) : 0;
     return bytes != 0 ? bytes : int(left.size() - right.size());
 }

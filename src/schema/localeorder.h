@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 
 struct UCollator;
 
@@ -27,9 +29,19 @@ public:
     // in the order of their bytes, so that the order is total and matches the server's
     // deterministic collations.
     int compare(QByteArrayView left, QByteArrayView right) const;
+    // Whether differences between plain ASCII characters are decided without ICU.
+    bool ranksAscii() const { return m_asciiRank['a'] != 0; }
 
 private:
+    // The first difference of two texts between plain ASCII letters, digits and signs decides by
+    // their ranks alone, when the language's rules let it (see rankAsciiCharacters).
+    int asciiOrder(QByteArrayView left, QByteArrayView right, qsizetype difference) const;
+    void rankAsciiCharacters();
+
     UCollator *m_collator = nullptr; // null when ICU has no collator: the bytes' order
+    // The collator's primary rank of each ASCII character ("a" and "A" share one), 0 where ICU
+    // must decide: all 0 when the language joins ASCII characters (Danish "aa", Czech "ch").
+    std::array<std::uint8_t, 128> m_asciiRank{};
 };
 
 // Whether the catalogue's column sorts in the user's language: a text column does; numbers,
