@@ -11,18 +11,27 @@
 
 namespace tarvo {
 
+namespace {
+
+QLocale withoutGroupSeparator(QLocale locale)
+{
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
 QString realText(double value)
 {
-    // Building a locale per value costs more than formatting it; keep one until the default changes.
-    static thread_local QLocale cached;
-    static thread_local QString cachedName;
-    const QLocale current;
-    if (current.name() != cachedName) {
-        cached = current;
-        cached.setNumberOptions(QLocale::OmitGroupSeparator);
-        cachedName = current.name();
+    // Keep the formatting locale until the default changes: comparing locales is cheap where
+    // asking for a locale's name builds a text for every value.
+    static thread_local QLocale seen;
+    static thread_local QLocale formatting = withoutGroupSeparator(seen);
+    if (const QLocale current; current != seen) {
+        seen = current;
+        formatting = withoutGroupSeparator(current);
     }
-    return cached.toString(value, 'g', 15);
+    return formatting.toString(value, 'g', 15);
 }
 
 bool isWholeNumber(const QString &text)
