@@ -3,6 +3,8 @@
 #include "schema/fieldcatalogue.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unicode/ucol.h>
@@ -44,18 +46,59 @@ bool joinsAscii(const USet *set)
     return false;
 }
 
+bool contractionsAndExpansionsJoinAscii(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Set contractions(uset_openEmpty(), uset_close);
+    Set expansions(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true, &status);
+    return U_FAILURE(status) || joinsAscii(contractions.get()) || joinsAscii(expansions.get());
+}
+
+// Whether ICU's root order, on which every language builds, joins ASCII characters. Listing its
+// contractions takes about 10 ms, so it is asked once.
+bool rootJoinsAscii()
+{
+    static const bool joins = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        Collator root(ucol_open("", &status), ucol_close);
+        return U_FAILURE(status) || contractionsAndExpansionsJoinAscii(root.get());
+    }();
+    return joins;
+}
+
 // Whether each ASCII character stands for one weight of its own in this language, whatever comes
-// before or after it: no contraction or expansion joins them, signs are not ignored, and digits
-// are not read as numbers.
+// before or after it: neither the root order nor the language's own rules join them (a language
+// that reorders an ASCII letter, as Lithuanian "y", is left to ICU as well), signs are not
+// ignored, and digits are not read as numbers.
 bool weighsAsciiAlone(const UCollator *collator)
 {
     UErrorCode status = U_ZERO_ERROR;
     const bool plain = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE
                        && ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) == UCOL_OFF;
-    Set contractions(uset_openEmpty(), uset_close);
-    Set expansions(uset_openEmpty(), uset_close);
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true, &status);
-    return plain && U_SUCCESS(status) && !joinsAscii(contractions.get()) && !joinsAscii(expansions.get());
+    Set tailored(ucol_getTailoredSet(collator, &status), uset_close);
+    return plain && U_SUCCESS(status) && !joinsAscii(tailored.get()) && !rootJoinsAscii();
+}
+
+// The position of the first byte that differs, `common` when none does; eight bytes at a time,
+// since texts that sort next to each other share long beginnings.
+qsizetype firstDifference(const char *left, const char *right, qsizetype common)
+{
+    qsizetype at = 0;
+    for (; at + 8 <= common; at += 8) {
+        std::uint64_t leftWord = 0, rightWord = 0;
+        std::memcpy(&leftWord, left + at, 8);
+        std::memcpy(&rightWord, right + at, 8);
+        if (leftWord != rightWord) {
+            const std::uint64_t differing = leftWord ^ rightWord;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differing)
+                                                                       : std::countl_zero(differing);
+            return at + bit / 8;
+        }
+    }
+    while (at < common && left[at] == right[at])
+        ++at;
+    return at;
 }
 
 } // namespace
@@ -106,34 +149,31 @@ LocaleOrder::~LocaleOrder()
     ucol_close(m_collator);
 }
 
-int LocaleOrder::asciiOrder(QByteArrayView left, QByteArrayView right, qsizetype difference) const
+// A character's rank, -1 past the end, 0 where ICU must decide: not ASCII, or followed by
+// something that is not (an accent may combine with it).
+inline int LocaleOrder::rankAt(QByteArrayView text, qsizetype at) const
 {
-    // A character's rank, -1 past the end, 0 where ICU must decide: not ASCII, or followed by
-    // something that is not (an accent may combine with it).
-    const auto rankAt = [&](QByteArrayView text) -> int {
-        if (difference == text.size())
-            return -1;
-        const auto c = static_cast<unsigned char>(text[difference]);
-        const bool nextPlain = difference + 1 == text.size() || static_cast<unsigned char>(text[difference + 1]) < 0x80;
-        return c < 0x80 && nextPlain ? m_asciiRank[c] : 0;
-    };
-    if (difference > 0 && static_cast<unsigned char>(left[difference - 1]) >= 0x80)
-        return 0;
-    const int leftRank = rankAt(left);
-    const int rightRank = rankAt(right);
-    if (leftRank == 0 || rightRank == 0)
-        return 0;
-    return leftRank - rightRank; // a text that ended first comes first; 0 for "a" against "A"
+    if (at == text.size())
+        return -1;
+    const auto c = static_cast<unsigned char>(text[at]);
+    const bool nextPlain = at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80;
+    return c < 0x80 && nextPlain ? m_asciiRank[c] : 0;
 }
 
 int LocaleOrder::compare(QByteArrayView left, QByteArrayView right) const
 {
     const qsizetype common = std::min(left.size(), right.size());
-    const qsizetype difference = std::mismatch(left.begin(), left.begin() + common, right.begin()).first - left.begin();
+    const qsizetype difference = firstDifference(left.data(), right.data(), common);
     if (difference == common && left.size() == right.size())
         return 0;
-    if (const int order = asciiOrder(left, right, difference))
-        return order;
+    // The first difference between two plain ASCII characters of different ranks decides; a text
+    // that ended first comes first. Equal ranks ("a" against "A") are for ICU.
+    if (difference == 0 || static_cast<unsigned char>(left[difference - 1]) < 0x80) {
+        const int leftRank = rankAt(left, difference);
+        const int rightRank = rankAt(right, difference);
+        if (leftRank != 0 && rightRank != 0 && leftRank != rightRank)
+            return leftRank - rightRank;
+    }
     // ICU compares the UTF-8 bytes as they are stored: no conversion, nothing allocated.
     if (m_collator) {
         UErrorCode status = U_ZERO_ERROR;

@@ -33,9 +33,8 @@ public:
     bool ranksAscii() const { return m_asciiRank['a'] != 0; }
 
 private:
-    // The first difference of two texts between plain ASCII letters, digits and signs decides by
-    // their ranks alone, when the language's rules let it (see rankAsciiCharacters).
-    int asciiOrder(QByteArrayView left, QByteArrayView right, qsizetype difference) const;
+    // The rank of the character at `at` of a text, when it decides alone (see rankAsciiCharacters).
+    int rankAt(QByteArrayView text, qsizetype at) const;
     void rankAsciiCharacters();
 
     UCollator *m_collator = nullptr; // null when ICU has no collator: the bytes' order

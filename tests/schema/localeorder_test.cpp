@@ -59,9 +59,9 @@ TEST(LocaleOrder, AgreesWithTheLanguagesCollatorOnEveryPair)
 // The ranks serve the languages that weigh ASCII letters alone, and only those.
 TEST(LocaleOrder, RanksAsciiWhereTheLanguageWeighsItAlone)
 {
-    for (const char *name : {"en_US", "de_DE", "ru_RU", "el_GR", "fr_CA", "es_ES", "lt_LT"})
+    for (const char *name : {"en_US", "de_DE", "ru_RU", "el_GR", "fr_CA", "es_ES"})
         EXPECT_TRUE(LocaleOrder(QLocale(QString::fromLatin1(name))).ranksAscii()) << name;
-    for (const char *name : {"da_DK", "nb_NO", "cs_CZ", "hu_HU"})
+    for (const char *name : {"da_DK", "nb_NO", "cs_CZ", "hu_HU", "lt_LT"})
         EXPECT_FALSE(LocaleOrder(QLocale(QString::fromLatin1(name))).ranksAscii()) << name;
 }
 
@@ -76,4 +76,9 @@ TEST(LocaleOrder, TextsEqualToTheLanguageFollowTheirBytes)
     EXPECT_LT(order.compare("a", "B"), 0);
     EXPECT_LT(order.compare("Abel", "Ärger"), 0);
     EXPECT_LT(order.compare("Ärger", "b"), 0);
+    // Differences past the first eight bytes, where the comparison reads a word at a time.
+    EXPECT_LT(order.compare("name 000017", "name 000042"), 0);
+    EXPECT_GT(order.compare("abcdefgh-z", "abcdefgh-a"), 0);
+    EXPECT_LT(order.compare("abcdefghijklmnopq", "abcdefghijklmnopQ"), 0);
+    EXPECT_LT(order.compare("abcdefghijklmnop", "abcdefghijklmnopa"), 0);
 }
