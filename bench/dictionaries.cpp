@@ -75,7 +75,7 @@ void BM_SqliteFloor(benchmark::State &state)
     Project &p = project();
     QList<QByteArray> queries;
     for (const TdbComboBox *box : p.boxes)
-        queries << lookupQuery(box->dbTable(), box->dbField(), box->dbSort()).parameterisedSql().toUtf8();
+        queries << p.db.statementText(lookupQuery(box->dbTable(), box->dbField(), box->dbSort())).toUtf8();
     for (auto _ : state)
         for (const QByteArray &sql : queries)
             stepEveryColumnAsText(p.db.handle(), sql);

@@ -109,7 +109,7 @@ void BM_SqliteFloor(benchmark::State &state)
 {
     Project &p = project();
     p.grid->dbExecute();
-    const QByteArray sql = p.grid->lastSearch().parameterisedSql().toUtf8();
+    const QByteArray sql = p.db.statementText(p.grid->lastSearch()).toUtf8();
     for (auto _ : state)
         stepEveryColumnAsText(p.db.handle(), sql);
 }

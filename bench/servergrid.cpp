@@ -117,7 +117,7 @@ void BM_LibpqFloor(benchmark::State &state)
         return;
     p->grid->dbExecute();
     const SqlStatement &search = p->grid->lastSearch();
-    const QByteArray sql = search.parameterisedSql(SqlDialect::Server).toUtf8();
+    const QByteArray sql = p->db.statementText(search).toUtf8();
     const QList<QVariant> parameters = search.parameters();
     for (auto _ : state)
         readEveryValueWithLibpq(p->floor, sql, parameters);

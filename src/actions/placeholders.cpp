@@ -3,6 +3,8 @@
 #include "controls/boundcontrols.h"
 #include "controls/form.h"
 #include "platform/errors.h"
+#include "schema/engineregistry.h"
+#include "schema/sqldialect.h"
 
 #include <QRegularExpression>
 
@@ -57,12 +59,32 @@ bool joinsValue(QChar neighbour)
     return neighbour == u'\'' || isIdentifierCharacter(neighbour);
 }
 
-// The server's E'…' literal, in which a backslash escapes the next character. (The file database
-// reads E'…' as a syntax error, so reading it the server's way costs nothing there.)
+// A project's SQL may run on any engine (its database may move to a server), so it is read by
+// the rules of every engine at once.
+struct SqlReading {
+    bool escapeLiterals = false; // some engine reads E'…' with backslash escapes
+    bool nestedComments = false; // some engine nests block comments
+};
+
+const SqlReading &designerSqlReading()
+{
+    static const SqlReading reading = [] {
+        SqlReading r;
+        for (const EngineKind &engine : databaseEngines()) {
+            r.escapeLiterals = r.escapeLiterals || engine.dialect().readsEscapeStringLiterals();
+            r.nestedComments = r.nestedComments || engine.dialect().nestsBlockComments();
+        }
+        return r;
+    }();
+    return reading;
+}
+
+// E'…', in which a backslash escapes the next character; the engines that do not read it so
+// read it as a syntax error.
 bool opensEscapeLiteral(const QString &sql, int i)
 {
-    return (sql.at(i) == u'E' || sql.at(i) == u'e') && i + 1 < sql.size() && sql.at(i + 1) == u'\''
-           && (i == 0 || !isIdentifierCharacter(sql.at(i - 1)));
+    return designerSqlReading().escapeLiterals && (sql.at(i) == u'E' || sql.at(i) == u'e') && i + 1 < sql.size()
+           && sql.at(i + 1) == u'\'' && (i == 0 || !isIdentifierCharacter(sql.at(i - 1)));
 }
 
 QString escapedForLiteral(const QString &value, QChar quote, bool backslashEscapes)
@@ -110,8 +132,9 @@ QString replacePlaceholder(const QString &sql, const QString &name, const QStrin
     Context context = Context::Code;
     QChar openQuote;               // the quote of the literal we are in
     bool backslashEscapes = false; // in an E'…' literal
-    // The file database ends a comment at the first "*/", the server only at the one that closes
-    // every "/*" inside it: after such a comment, where a literal begins depends on the engine.
+    // This reading ends a comment at the first "*/", an engine that nests comments only at the one
+    // that closes every "/*" inside it: after such a comment, where a literal begins depends on
+    // the engine.
     bool commentInComment = false;
     for (int i = 0; i < sql.size();) {
         const bool inComment = context == Context::LineComment || context == Context::BlockComment;
@@ -172,7 +195,7 @@ QString replacePlaceholder(const QString &sql, const QString &name, const QStrin
                 context = Context::Code;
                 length = 2;
             } else if (c == u'/' && next == u'*') {
-                commentInComment = true;
+                commentInComment = designerSqlReading().nestedComments;
                 length = 2;
             }
             break;

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/engineregistry.h"
 #include "schema/sqlconnection.h"
 #include "schema/tablepresence.h"
 
@@ -43,7 +43,7 @@ Message probeServer(const QString &location, const QList<TableDefinition> &table
     try {
         connection.open();
         return tablesFinding(
-            QStringLiteral("Connected to the database server (%1).\n").arg(serverDescription(location)),
+            QStringLiteral("Connected to the database server (%1).\n").arg(engineFor(location).describe(location)),
             tablePresence(connection, tables), QStringLiteral("they will be created at the next start."));
     } catch (const DatabaseError &error) {
         return finding(error.message(), MessageIcon::Error);
@@ -84,7 +84,7 @@ Message probeFile(const QString &location, const QList<TableDefinition> &tables)
 
 Message probeDatabase(const QString &location, const QList<TableDefinition> &tables)
 {
-    return isServerLocation(location) ? probeServer(location, tables) : probeFile(location, tables);
+    return isFileLocation(location) ? probeFile(location, tables) : probeServer(location, tables);
 }
 
 } // namespace tarvo

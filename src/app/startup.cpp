@@ -10,7 +10,7 @@
 #include "platform/interaction.h"
 #include "platform/projectfolder.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/engineregistry.h"
 #include "schema/fieldcatalogue.h"
 #include "schema/picturelibrary.h"
 #include "schema/tablepresence.h"
@@ -47,7 +47,7 @@ void chooseDatabaseFile(StartupState &state)
     const QString stored = ReadDatabaseFileName();
     if (stored.isEmpty())
         return;
-    if (!isServerLocation(stored) && !QFileInfo(stored).isFile()) { // a folder is no database file either
+    if (isFileLocation(stored) && !QFileInfo(stored).isFile()) { // a folder is no database file either
         interaction().showMessage(&state.main, {QStringLiteral("The database file is not found.") + QChar(13) + stored,
                                                 QStringLiteral("Error"), MessageIcon::Information, MessageButtons::Ok});
         interaction().showModal(state.main.optionsForm());
@@ -63,7 +63,7 @@ void openConnection(StartupState &state)
 {
     SqlConnection &connection = state.main.SQLConnection;
     connection.setDatabase(state.databaseFile);
-    if (!isServerLocation(state.databaseFile)) {
+    if (isFileLocation(state.databaseFile)) {
         state.isNewDatabase = !QFileInfo::exists(state.databaseFile);
         connection.open();
         return;

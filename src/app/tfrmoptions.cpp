@@ -11,7 +11,7 @@
 #include "platform/projectfolder.h"
 #include "platform/waitcursor.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/engineregistry.h"
 #include "schema/sqlconnection.h"
 #include "schema/valueconventions.h"
 
@@ -145,7 +145,7 @@ void TfrmOptions::rbDBFilenameClick()
 // A new name is as welcome as an existing file: OK makes the new database.
 void TfrmOptions::bOpenFileClick()
 {
-    const QString current = isServerLocation(edFileName->text()) ? QString() : edFileName->text();
+    const QString current = isFileLocation(edFileName->text()) ? edFileName->text() : QString();
     const QString chosen = interaction().openOrNewFileName(
         this, current, QStringLiteral("Database files (*.db *.sqlite *.sqlite3);;All files (*)"), QStringLiteral("db"));
     if (!chosen.isEmpty() && !QFileInfo(chosen).isDir())
@@ -179,7 +179,7 @@ QString TfrmOptions::makeNewDatabaseFile()
 {
     const QString location = edFileName->text();
     const QFileInfo file(location);
-    if (!rbDBFilename->isChecked() || location.isEmpty() || isServerLocation(location) || file.exists()
+    if (!rbDBFilename->isChecked() || location.isEmpty() || !isFileLocation(location) || file.exists()
         || file.isRelative() || !file.absoluteDir().exists())
         return QString();
     SqlConnection connection;

@@ -343,7 +343,7 @@ private:
         const bool sortClean = checkColumnItems(node, "dbSortField", search.sortField, generalTable);
         if (!listClean || !sortClean)
             return; // the statement would only repeat those findings
-        const QString sql = buildSearchStatement(search, nullptr, nullptr).parameterisedSql();
+        const QString sql = m_database.statementText(buildSearchStatement(search, nullptr, nullptr));
         if (const std::optional<QString> error = m_database.prepareOnlyError(sql))
             report(node, QStringLiteral("the search statement fails: %1 (%2)").arg(*error, sql));
     }

@@ -26,6 +26,8 @@ public:
     // database each time, so designer statements do not see each other's rows.
     static std::optional<QString> prepareError(const QString &tablesIniPath, const QString &sql);
     std::optional<QString> prepareOnlyError(const QString &sql) const;
+    // The text this database runs for `statement`.
+    QString statementText(const SqlStatement &statement) const { return m_connection->statementText(statement); }
 
 private:
     std::unique_ptr<SqlConnection> m_connection;

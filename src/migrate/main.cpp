@@ -7,7 +7,8 @@
 #include "platform/errors.h"
 #include "platform/projectfolder.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/engineregistry.h"
+#include "schema/postgresengine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,7 @@ QString projectDatabaseFile(const QString &folder)
 {
     tarvo::setProjectFolder(folder);
     const QString stored = tarvo::ReadDatabaseFileName();
-    if (!stored.isEmpty() && !tarvo::isServerLocation(stored))
+    if (!stored.isEmpty() && tarvo::isFileLocation(stored))
         return stored;
     return tarvo::projectFolder() + QStringLiteral("sqlite.db");
 }
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (arguments.size() < 3 || arguments.size() > 4 || arguments.value(1).startsWith(u'-')
-        || !tarvo::isServerLocation(arguments.value(2))) {
+        || !tarvo::isPostgresLocation(arguments.value(2))) {
         err << "usage: tarvo-migrate <project folder> <server address> [database file]\n"
                "  server address: postgresql://user@host:port/database or libpq's keyword=value text\n";
         return 2;

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/postgresengine.h"
 #include "schema/sqlconnection.h"
 #include "schema/tablepresence.h"
 
@@ -260,7 +260,7 @@ CopyReport copyToServer(const QString &file, const QList<TableDefinition> &table
 {
     if (!QFileInfo(file).isFile())
         throw FileError(QStringLiteral("The database file is not found: ") + file);
-    if (!isServerLocation(server)) // it would be opened as a second file and filled
+    if (!isPostgresLocation(server)) // it would be opened as a second file and filled
         throw DatabaseError(QStringLiteral("This is no server address: ") + server);
     SqlConnection source;
     source.setDatabase(file);

@@ -1,9 +1,11 @@
 #pragma once
 // What a database engine offers SqlConnection: statements, forward-read results, transactions
 // and the news of changes. Two engines implement it, the embedded SQLite file and a PostgreSQL
-// server; nothing above this layer knows which one runs.
+// server (schema/engineregistry.h chooses one); nothing above this layer knows which one runs.
+#include "platform/errors.h"
 #include "schema/createtables.h"
 #include "schema/sqlconnection.h"
+#include "schema/sqldialect.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,6 +16,11 @@
 #include <optional>
 
 namespace tarvo {
+
+// A server wants a password that its client library's password and service files do not give.
+class PasswordRequiredError : public DatabaseError {
+    using DatabaseError::DatabaseError;
+};
 
 // One result, read forward. Value readers act on the current row (after step() returned true);
 // the value text rules are those of SqlQuery.
@@ -47,7 +54,7 @@ class DatabaseEngine {
 public:
     virtual ~DatabaseEngine() = default;
 
-    virtual SqlDialect dialect() const = 0;
+    virtual const SqlDialect &dialect() const = 0;
     // The collation that orders texts in the user's language, as it stands after COLLATE; empty
     // when the database has none (the database's own order then).
     virtual QString sortCollation() const = 0;

@@ -1,10 +1,11 @@
 #include "schema/postgresengine.h"
 
 #include "platform/workprogress.h"
-#include "schema/databaselocation.h"
 #include "schema/localeorder.h"
+#include "schema/textmatch.h"
 #include "schema/valueconventions.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -216,7 +217,70 @@ QString serverForeignKey(const TableDefinition &table, const ColumnDefinition &k
 
 void ignoreNotice(void *, const char *) {}
 
+QByteArray conninfoValue(const QString &location, const char *keyword)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(location.toUtf8().constData(), &error);
+    PQfreemem(error);
+    QByteArray value;
+    for (PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, keyword) == 0 && o->val)
+            value = o->val;
+    PQconninfoFree(options);
+    return value;
+}
+
+class PostgresDialect final : public SqlDialect {
+public:
+    QString parameterMarker(int n) const override { return u'$' + QString::number(n); }
+    // The column folded in SQL, the pattern folded by Tarvo (comparableText), so both engines fold
+    // alike; ESCAPE '' keeps a backslash an ordinary character, as it is in the file database's LIKE.
+    QString caseInsensitiveMatch(const QString &column, const QString &marker) const override
+    {
+        return serverComparableSql(column) + QStringLiteral(" LIKE ") + marker + QStringLiteral(" ESCAPE ''");
+    }
+    // The server orders a SELECT DISTINCT only by what its select list holds.
+    QString selectedInUsersOrder(const QString &column, const QString &collate) const override
+    {
+        return column + collate;
+    }
+    bool readsEscapeStringLiterals() const override { return true; }
+    bool nestsBlockComments() const override { return true; }
+};
+
 } // namespace
+
+bool isPostgresLocation(const QString &location)
+{
+    static const QRegularExpression keywordForm(
+        QStringLiteral("^\\s*(host|hostaddr|port|dbname|user|service|sslmode)\\s*="));
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)
+           || keywordForm.match(location).hasMatch();
+}
+
+QString serverDescription(const QString &location)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(location.toUtf8().constData(), &error);
+    PQfreemem(error);
+    if (!options)
+        return QString();
+    PQconninfoFree(options);
+    const auto orDefault = [](const QByteArray &value, const QString &fallback) {
+        return value.isEmpty() ? fallback : QString::fromUtf8(value);
+    };
+    return QStringLiteral("host %1, port %2, database %3")
+        .arg(orDefault(conninfoValue(location, "host"), QStringLiteral("localhost")),
+             orDefault(conninfoValue(location, "port"), QStringLiteral("5432")),
+             orDefault(conninfoValue(location, "dbname"), QStringLiteral("(the user's)")));
+}
+
+const SqlDialect &postgresDialect()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
 
 PostgresEngine::PostgresEngine(const QString &location, const QString &password) : m_location(location)
 {

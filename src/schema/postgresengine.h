@@ -1,6 +1,5 @@
 #pragma once
 // The server engine: a PostgreSQL database through libpq.
-#include "platform/errors.h"
 #include "schema/databaseengine.h"
 
 #include <QElapsedTimer>
@@ -10,10 +9,13 @@ typedef struct pg_result PGresult;
 
 namespace tarvo {
 
-// The server wants a password that libpq's password and service files do not give.
-class PasswordRequiredError : public DatabaseError {
-    using DatabaseError::DatabaseError;
-};
+// A server named by a connection URI ("postgresql://user@host:5432/dbname?sslmode=prefer") or
+// libpq's keyword=value text.
+bool isPostgresLocation(const QString &location);
+// "host db.example.org, port 5432, database shop": what messages say of a server, never its
+// password. Empty for a text libpq cannot read.
+QString serverDescription(const QString &location);
+const SqlDialect &postgresDialect();
 
 class PostgresEngine final : public DatabaseEngine {
 public:
@@ -23,7 +25,7 @@ public:
     PostgresEngine(const QString &location, const QString &password);
     ~PostgresEngine() override;
 
-    SqlDialect dialect() const override { return SqlDialect::Server; }
+    const SqlDialect &dialect() const override { return postgresDialect(); }
     QString sortCollation() const override { return m_sortCollation; }
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;

@@ -3,9 +3,7 @@
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "schema/databaseengine.h"
-#include "schema/databaselocation.h"
-#include "schema/localeorder.h"
-#include "schema/postgresengine.h"
+#include "schema/engineregistry.h"
 #include "schema/sqliteengine.h"
 #include "schema/textmatch.h"
 #include "schema/valueconventions.h"
@@ -16,13 +14,8 @@ namespace tarvo {
 
 namespace {
 
-QString parameterMarker(SqlDialect dialect, int n)
-{
-    return dialect == SqlDialect::Server ? u'$' + QString::number(n) : QStringLiteral("?");
-}
-
-// ":name" outside quoted text becomes "?" (or "$n"); quoted text is copied as it is.
-QString markersToParameters(const QString &sql, SqlDialect dialect)
+// ":name" outside quoted text becomes the dialect's marker; quoted text is copied as it is.
+QString markersToParameters(const QString &sql, const SqlDialect &dialect)
 {
     int count = 0;
     QString out;
@@ -40,7 +33,7 @@ QString markersToParameters(const QString &sql, SqlDialect dialect)
         } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
             while (i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_'))
                 ++i;
-            out += parameterMarker(dialect, ++count);
+            out += dialect.parameterMarker(++count);
         } else {
             out += c;
         }
@@ -131,35 +124,32 @@ QString SqlStatement::renderedText() const
     return out;
 }
 
-// The server compares the column folded in SQL with the pattern folded here (comparableText), so
-// both engines fold alike; ESCAPE '' keeps a backslash an ordinary character, as it is in the
-// file database's LIKE.
-QString SqlStatement::parameterisedSql(SqlDialect dialect, const QString &sortCollation) const
+QString SqlStatement::parameterisedSql(const SqlDialect &dialect, const QString &sortCollation) const
 {
     const QString collate = sortCollation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + sortCollation;
     QString out;
     int count = 0;
     for (const Piece &piece : m_pieces) {
-        if (piece.kind == Piece::Sql)
+        switch (piece.kind) {
+        case Piece::Sql:
             out += piece.text;
-        else if (piece.kind == Piece::Ordered)
+            break;
+        case Piece::Text:
+        case Piece::Blob:
+            out += dialect.parameterMarker(++count);
+            break;
+        case Piece::Match:
+            out += dialect.caseInsensitiveMatch(piece.column, dialect.parameterMarker(++count));
+            break;
+        case Piece::Ordered:
             out += piece.column + collate;
-        else if (piece.kind == Piece::SelectedOrdered)
-            out += dialect == SqlDialect::Server ? piece.column + collate : piece.column;
-        else if (piece.kind != Piece::Match)
-            out += parameterMarker(dialect, ++count);
-        else if (dialect == SqlDialect::File)
-            out += piece.column + QStringLiteral(" LIKE ") + parameterMarker(dialect, ++count);
-        else
-            out += serverComparableSql(piece.column) + QStringLiteral(" LIKE ") + parameterMarker(dialect, ++count)
-                   + QStringLiteral(" ESCAPE ''");
+            break;
+        case Piece::SelectedOrdered:
+            out += dialect.selectedInUsersOrder(piece.column, collate);
+            break;
+        }
     }
     return out;
-}
-
-QString SqlStatement::fileSortCollation()
-{
-    return QString::fromLatin1(kFileSortCollation);
 }
 
 QList<QVariant> SqlStatement::parameters() const
@@ -292,14 +282,11 @@ void SqlConnection::setDatabase(const QString &location)
 void SqlConnection::open()
 {
     close();
-    if (!isServerLocation(m_location)) {
-        m_engine = std::make_unique<SqliteEngine>(m_location);
-        return;
-    }
+    const EngineKind &kind = engineFor(m_location);
     // Asked again after a refusal; cancelling ends the attempt with the server's request.
     for (;;) {
         try {
-            m_engine = std::make_unique<PostgresEngine>(m_location, m_password);
+            m_engine = kind.open(m_location, m_password);
             return;
         } catch (const PasswordRequiredError &request) {
             const QString prompt = m_password.isEmpty()
@@ -338,8 +325,13 @@ void SqlConnection::execute(const QString &sql)
 
 void SqlConnection::execute(const SqlStatement &statement)
 {
-    DatabaseEngine &db = engine();
-    db.execute(statement.parameterisedSql(db.dialect(), db.sortCollation()), statement.parameters());
+    engine().execute(statementText(statement), statement.parameters());
+}
+
+QString SqlConnection::statementText(const SqlStatement &statement) const
+{
+    const DatabaseEngine &db = engine();
+    return statement.parameterisedSql(db.dialect(), db.sortCollation());
 }
 
 void SqlConnection::lockRecord(const QString &table, qint64 id)
@@ -378,10 +370,7 @@ SqlQuery SqlConnection::queryKept(const SqlStatement &statement)
 
 SqlQuery SqlConnection::run(const SqlStatement &statement, bool reuse)
 {
-    DatabaseEngine &db = engine();
-    return SqlQuery(db.query(statement.parameterisedSql(db.dialect(), db.sortCollation()), statement.parameters(),
-                             reuse),
-                    this);
+    return SqlQuery(engine().query(statementText(statement), statement.parameters(), reuse), this);
 }
 
 bool SqlConnection::othersChanged()

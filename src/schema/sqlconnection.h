@@ -17,12 +17,8 @@ namespace tarvo {
 class SqlConnection;
 class DatabaseEngine;
 class ResultCursor;
+class SqlDialect;
 struct TableDefinition;
-
-// How statement texts differ between the engines: parameters as "?" or "$1", "$2", ...; the
-// case-insensitive match of searches as LIKE with Tarvo's Unicode function or as LIKE on the
-// server's folded column (schema/textmatch.h).
-enum class SqlDialect { File, Server };
 
 // Statement text with user values kept apart. sql() appends SQL as written; text() appends a
 // user's value: rendered as "value" (inner quotes doubled) for tests and messages, bound as a
@@ -50,11 +46,11 @@ public:
     // The text form for tests and messages: values in double quotes, blobs as ":name" markers,
     // columns in the user's order as the columns alone.
     QString renderedText() const;
-    // What runs, with the values in order. `sortCollation`: the engine's collation of the user's
-    // order (DatabaseEngine::sortCollation); empty for none.
-    QString parameterisedSql(SqlDialect dialect = SqlDialect::File,
-                             const QString &sortCollation = fileSortCollation()) const;
-    static QString fileSortCollation();
+    // What runs, with the values in order, as the engine of `dialect` (schema/sqldialect.h) reads
+    // it. `sortCollation`: the engine's collation of the user's order
+    // (DatabaseEngine::sortCollation); empty for none. SqlConnection::statementText gives the
+    // text its engine runs.
+    QString parameterisedSql(const SqlDialect &dialect, const QString &sortCollation) const;
     QList<QVariant> parameters() const; // QString for texts, QByteArray for blobs
 
 private:
@@ -121,7 +117,8 @@ public:
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;
 
-    // A database file path, or a PostgreSQL connection URI (or keyword=value text).
+    // A database file path, or a PostgreSQL connection URI (or keyword=value text): any location
+    // that schema/engineregistry.h knows.
     void setDatabase(const QString &location);
     QString database() const { return m_location; }
     // A file is opened or created, with a 5 s busy timeout and "PRAGMA foreign_keys=ON;" first.
@@ -142,6 +139,8 @@ public:
     // query() for a statement run again and again with other values (a few such texts per run):
     // the engine may keep it prepared until the connection closes.
     SqlQuery queryKept(const SqlStatement &statement);
+    // The text that the open engine runs for `statement` (SqlStatement::parameterisedSql).
+    QString statementText(const SqlStatement &statement) const;
 
     // Whether other connections committed changes since the last call (false on the first).
     bool othersChanged();

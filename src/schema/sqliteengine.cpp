@@ -300,7 +300,28 @@ std::unique_ptr<ResultCursor> bound(std::unique_ptr<SqliteCursor> cursor, sqlite
     return cursor;
 }
 
+class SqliteDialect final : public SqlDialect {
+public:
+    QString parameterMarker(int) const override { return QStringLiteral("?"); }
+    // The engine's LIKE is Tarvo's Unicode like() (registered on each connection), which folds the
+    // column as the pattern was folded.
+    QString caseInsensitiveMatch(const QString &column, const QString &marker) const override
+    {
+        return column + QStringLiteral(" LIKE ") + marker;
+    }
+    QString selectedInUsersOrder(const QString &column, const QString &) const override { return column; }
+    bool readsEscapeStringLiterals() const override { return false; } // E'…' is a syntax error here
+    // A comment ends at the first "*/".
+    bool nestsBlockComments() const override { return false; }
+};
+
 } // namespace
+
+const SqlDialect &sqliteDialect()
+{
+    static const SqliteDialect dialect;
+    return dialect;
+}
 
 SqliteEngine::SqliteEngine(const QString &path)
 {

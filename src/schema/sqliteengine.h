@@ -17,6 +17,8 @@ struct StatementFinalizer {
 // A prepared statement, finalized when its handle goes.
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+const SqlDialect &sqliteDialect();
+
 class SqliteEngine final : public DatabaseEngine {
 public:
     // Opens or creates the file, sets a 5 s busy timeout, turns foreign keys on, makes LIKE
@@ -25,7 +27,7 @@ public:
     explicit SqliteEngine(const QString &path);
     ~SqliteEngine() override;
 
-    SqlDialect dialect() const override { return SqlDialect::File; }
+    const SqlDialect &dialect() const override { return sqliteDialect(); }
     QString sortCollation() const override { return QString::fromLatin1(kFileSortCollation); }
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;

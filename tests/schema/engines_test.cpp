@@ -4,8 +4,12 @@
 #include "platform/errors.h"
 #include "platform/workprogress.h"
 #include "schema/createtables.h"
-#include "schema/databaselocation.h"
+#include "schema/engineregistry.h"
+#include "schema/postgresengine.h"
 #include "schema/sqlconnection.h"
+#include "schema/sqldialect.h"
+#include "schema/sqliteengine.h"
+#include "schema/textmatch.h"
 #include "support/fixtures.h"
 #include "support/openerror.h"
 #include "support/printto.h"
@@ -472,25 +476,55 @@ TEST_F(Server, ALostConnectionIsReportedAndTheNextActionConnectsAgain)
     EXPECT_EQ(admin.query(QStringLiteral("SELECT string_agg(x, ',') FROM t")).text(0), QStringLiteral("again"));
 }
 
-TEST(DatabaseLocation, ServersAreToldFromFiles)
+TEST(EngineRegistry, EachLocationFormPicksItsEngine)
 {
     const struct {
         const char *location;
-        bool server;
+        const char *engine;
     } cases[] = {
-        {"postgresql://u@h:5432/db?sslmode=prefer", true},
-        {"POSTGRES://h/db", true},
-        {"host=db.example.org dbname=shop", true},
-        {" dbname = shop", true},
-        {"/home/a/shop.db", false},
-        {"C:\\data\\a=b.db", false},
-        {"sqlite.db", false},
-        {"", false},
+        {"postgresql://u@h:5432/db?sslmode=prefer", "PostgreSQL"},
+        {"POSTGRES://h/db", "PostgreSQL"},
+        {"host=db.example.org dbname=shop", "PostgreSQL"},
+        {" dbname = shop", "PostgreSQL"},
+        {"service=shop", "PostgreSQL"},
+        {"/home/a/shop.db", "SQLite"},
+        {"C:\\data\\a=b.db", "SQLite"},
+        {"sqlite.db", "SQLite"},
+        {"postgresql.db", "SQLite"},
+        {"my host=x.db", "SQLite"},
+        {"", "SQLite"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(isServerLocation(QString::fromUtf8(c.location)), c.server) << c.location;
-    EXPECT_EQ(serverDescription(QStringLiteral("postgresql://me:pw@db.example.org:6543/shop")),
+    for (const auto &c : cases) {
+        const EngineKind &engine = engineFor(QString::fromUtf8(c.location));
+        EXPECT_STREQ(engine.name, c.engine) << c.location;
+        EXPECT_EQ(engine.isFile, qstrcmp(c.engine, "SQLite") == 0) << c.location;
+    }
+    EXPECT_EQ(engineFor(QStringLiteral("postgresql://me:pw@db.example.org:6543/shop"))
+                  .describe(QStringLiteral("postgresql://me:pw@db.example.org:6543/shop")),
               QStringLiteral("host db.example.org, port 6543, database shop"));
+}
+
+// The statement texts each engine runs: markers, the case-insensitive match and the user's order.
+TEST(EngineRegistry, EachDialectWritesItsEnginesStatements)
+{
+    SqlStatement search(QStringLiteral("SELECT DISTINCT "));
+    search.selectedInUsersOrder(QStringLiteral("name"))
+        .sql(QStringLiteral(", id FROM t WHERE id = "))
+        .text(QStringLiteral("7"))
+        .sql(QStringLiteral(" AND "))
+        .matches(QStringLiteral("name"), QStringLiteral("M%"))
+        .sql(QStringLiteral(" AND pic = "))
+        .blob(QStringLiteral("pic"), "x")
+        .sql(QStringLiteral(" ORDER BY "))
+        .inUsersOrder(QStringLiteral("name"));
+    EXPECT_EQ(search.parameterisedSql(sqliteDialect(), QStringLiteral("tarvo_locale")),
+              QStringLiteral("SELECT DISTINCT name, id FROM t WHERE id = ? AND name LIKE ? AND pic = ? "
+                             "ORDER BY name COLLATE tarvo_locale"));
+    EXPECT_EQ(search.parameterisedSql(postgresDialect(), QStringLiteral("\"de-x-icu\"")),
+              QStringLiteral("SELECT DISTINCT name COLLATE \"de-x-icu\", id FROM t WHERE id = $1 AND ")
+                  + serverComparableSql(QStringLiteral("name"))
+                  + QStringLiteral(" LIKE $2 ESCAPE '' AND pic = $3 ORDER BY name COLLATE \"de-x-icu\""));
+    EXPECT_EQ(search.parameterisedSql(postgresDialect(), QString()).count(QStringLiteral("COLLATE")), 0);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(SqlConnectionTest, UserTextsAreBoundAsText)
     SqlStatement rendered(QStringLiteral("UPDATE people SET name = "));
     rendered.text(QStringLiteral("say \"hi\"")).sql(QStringLiteral(", pic = ")).blob(QStringLiteral("pic"), "x");
     EXPECT_EQ(rendered.renderedText(), QStringLiteral("UPDATE people SET name = \"say \"\"hi\"\"\", pic = :pic"));
-    EXPECT_EQ(rendered.parameterisedSql(), QStringLiteral("UPDATE people SET name = ?, pic = ?"));
+    EXPECT_EQ(m_db.statementText(rendered), QStringLiteral("UPDATE people SET name = ?, pic = ?"));
 }
 
 TEST_F(SqlConnectionTest, QueryErrorsAndMoves)

@@ -8,6 +8,7 @@
 #include "actions/storedrow.h"
 #include "platform/errors.h"
 #include "schema/createtables.h"
+#include "schema/postgresengine.h"
 #include "schema/sqlconnection.h"
 #include "schema/valueconventions.h"
 
@@ -155,7 +156,7 @@ public:
             throw std::runtime_error(PQerrorMessage(m_conn));
         run("SET lock_timeout = '5s'");
         const SqlStatement search = searchOfOrders(tag);
-        m_search = search.parameterisedSql(SqlDialect::Server).toUtf8();
+        m_search = search.parameterisedSql(postgresDialect(), QString()).toUtf8(); // no sorted column
         for (const QVariant &value : search.parameters())
             m_searchValues << value.toString().toUtf8();
     }
