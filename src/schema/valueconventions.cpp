@@ -8,30 +8,63 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
+#include <cmath>
 
 namespace tarvo {
 
 namespace {
 
-QLocale withoutGroupSeparator(QLocale locale)
-{
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
+// How the default locale writes REAL values. QLocale formats a number in about half a
+// microsecond, which a report of many numbers feels; where the locale writes ASCII digits, the C
+// library's formatting with the locale's signs gives the same text in a tenth of that.
+struct RealFormat {
+    QLocale locale;
+    QLocale withoutGroups;
+    bool asciiDigits = false;
+    QString decimalPoint;
+    QString minus;
+
+    explicit RealFormat(const QLocale &current)
+        : locale(current), withoutGroups(current), asciiDigits(current.zeroDigit() == QLatin1String("0")),
+          decimalPoint(current.decimalPoint()), minus(current.negativeSign())
+    {
+        withoutGroups.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+
+    QString format(double value) const
+    {
+        if (value == 0)
+            value = 0; // QLocale writes -0 as 0
+        char digits[32];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+        const QLatin1StringView plain(digits, error == std::errc() ? end - digits : 0);
+        // Exponents, infinities and other digits keep QLocale's own forms.
+        if (!asciiDigits || plain.isEmpty() || !std::isfinite(value) || plain.contains(u'e'))
+            return withoutGroups.toString(value, 'g', 15);
+        QString text;
+        text.reserve(plain.size() + 2);
+        for (const char c : plain) {
+            if (c == '.')
+                text += decimalPoint;
+            else if (c == '-')
+                text += minus;
+            else
+                text += QLatin1Char(c);
+        }
+        return text;
+    }
+};
 
 } // namespace
 
 QString realText(double value)
 {
-    // Keep the formatting locale until the default changes: comparing locales is cheap where
-    // asking for a locale's name builds a text for every value.
-    static thread_local QLocale seen;
-    static thread_local QLocale formatting = withoutGroupSeparator(seen);
-    if (const QLocale current; current != seen) {
-        seen = current;
-        formatting = withoutGroupSeparator(current);
-    }
-    return formatting.toString(value, 'g', 15);
+    // Kept until the default locale changes: comparing locales is cheap, building one is not.
+    static thread_local RealFormat format{QLocale()};
+    if (const QLocale current; current != format.locale)
+        format = RealFormat(current);
+    return format.format(value);
 }
 
 bool isWholeNumber(const QString &text)

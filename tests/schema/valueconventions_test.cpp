@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tarvo;
 
@@ -147,6 +148,41 @@ TEST(ValueConventions, NumbersTypedIntoNumberFieldsInTheUsersLocale)
             << c.locale << " " << c.typed;
         EXPECT_EQ(realLiteral(typed), c.real ? std::optional(QString::fromLatin1(c.real)) : std::nullopt)
             << c.locale << " " << c.typed;
+    }
+    QLocale::setDefault(before);
+}
+
+// realText writes the text QLocale writes, also where it takes its own faster way: every sign,
+// separator and digit of the locale, exponents, and values that need all 15 digits.
+TEST(ValueConventions, RealTextIsTheLocalesGeneralNotation)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.1,
+                             0.1 + 0.2,
+                             1234.5,
+                             -1234.5,
+                             1.0 / 3,
+                             -2.0 / 3,
+                             123456789012345.0,
+                             1234567890123456.0,
+                             0.0001,
+                             0.00001,
+                             99999.99999,
+                             1e300,
+                             -1e-300,
+                             5e-324,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const QLocale before;
+    for (const char *name : {"C", "en_US", "de_DE", "ru_RU", "sv_SE", "de_CH", "ar_EG", "fa_IR", "hi_IN"}) {
+        QLocale locale{QString::fromLatin1(name)};
+        QLocale::setDefault(locale);
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (const double value : values)
+            EXPECT_EQ(realText(value), locale.toString(value, 'g', 15)) << name << " " << value;
     }
     QLocale::setDefault(before);
 }
