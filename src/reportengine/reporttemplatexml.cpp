@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "reportengine/reportformat.h"
+#include "reportengine/reportitemfields.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -90,13 +91,6 @@ struct Reader {
     }
 };
 
-const std::pair<const char *, Qt::Alignment> horizontal[] = {{"left", Qt::AlignLeft},
-                                                             {"center", Qt::AlignHCenter},
-                                                             {"right", Qt::AlignRight},
-                                                             {"justify", Qt::AlignJustify}};
-const std::pair<const char *, Qt::Alignment> vertical[] = {{"top", Qt::AlignTop},
-                                                           {"center", Qt::AlignVCenter},
-                                                           {"bottom", Qt::AlignBottom}};
 const std::pair<const char *, QPageLayout::Orientation> orientations[] = {{"portrait", QPageLayout::Portrait},
                                                                           {"landscape", QPageLayout::Landscape}};
 const std::pair<const char *, ItemKind> itemKinds[] = {{"text", ItemKind::Text},
@@ -104,17 +98,6 @@ const std::pair<const char *, ItemKind> itemKinds[] = {{"text", ItemKind::Text},
                                                        {"rect", ItemKind::Rect},
                                                        {"image", ItemKind::Image},
                                                        {"barcode", ItemKind::Barcode}};
-
-const QList<std::pair<QString, Symbology>> &symbologyKeys()
-{
-    static const QList<std::pair<QString, Symbology>> keys = [] {
-        QList<std::pair<QString, Symbology>> made;
-        for (Symbology s : allSymbologies())
-            made.append({symbologyKey(s), s});
-        return made;
-    }();
-    return keys;
-}
 
 template <class T, size_t N> const char *keyOf(const std::pair<const char *, T> (&table)[N], T value)
 {
@@ -178,47 +161,53 @@ void readHighlights(const Reader &r, const QDomElement &e, ReportItem &item)
     }
 }
 
+// One attribute of an item, checked as its field says; the field's fallback when it is missing.
+QVariant readField(const Reader &r, const QDomElement &e, const ItemField &field, ItemKind kind)
+{
+    const QByteArray name = field.attribute.toLatin1();
+    switch (field.type) {
+    case ItemFieldType::Length:
+    case ItemFieldType::Points:
+        return r.number(e, name.constData(), field.fallback.toDouble(), field.minFor(kind), field.max);
+    case ItemFieldType::Flag:
+        return r.flag(e, name.constData(), field.fallback.toBool());
+    case ItemFieldType::Text:
+        return e.attribute(field.attribute, field.fallback.toString());
+    case ItemFieldType::Colour:
+    case ItemFieldType::OptionalColour:
+        return r.colour(e, name.constData(), field.fallback.value<QColor>());
+    case ItemFieldType::Choice: {
+        QList<std::pair<QString, int>> keys;
+        for (const ItemFieldChoice &c : field.choices)
+            keys.append({c.key, c.value});
+        return r.choice(e, name.constData(), keys, field.fallback.toInt());
+    }
+    }
+    return field.fallback;
+}
+
 ReportItem readItem(const Reader &r, const QDomElement &e)
 {
     ReportItem item;
     item.line = e.lineNumber();
-    item.printIf = e.attribute(QStringLiteral("printIf"));
     for (const auto &[key, kind] : itemKinds) {
         if (e.tagName() == QLatin1String(key))
             item.kind = kind;
     }
-    item.rect = QRectF(r.number(e, "x", 0, -maxLength, maxLength), r.number(e, "y", 0, -maxLength, maxLength),
-                       r.number(e, "w", 0, item.kind == ItemKind::Line ? -maxLength : 0, maxLength),
-                       r.number(e, "h", 0, item.kind == ItemKind::Line ? -maxLength : 0, maxLength));
-    item.colour = r.colour(e, "colour", Qt::black);
-    item.lineWidth = r.number(e, "width", 0.2, 0, 50);
+    for (const ItemField &field : itemFields()) {
+        if (field.appliesTo(item.kind))
+            field.set(item, readField(r, e, field, item.kind));
+    }
     switch (item.kind) {
     case ItemKind::Text:
         item.text = ownText(e);
-        item.fill = r.colour(e, "fill", QColor());
-        item.border = r.number(e, "border", 0, 0, 50);
-        item.borderColour = r.colour(e, "borderColour", Qt::black);
-        item.format = e.attribute(QStringLiteral("format"));
         if (QString problem; DisplayFormat::parse(item.format, &problem), !problem.isEmpty())
             r.failAt(e, problem);
         readHighlights(r, e, item);
         if (item.text.size() > maxTextLength)
             r.failAt(e, QStringLiteral("a text item is longer than %1 characters").arg(maxTextLength));
-        item.font = e.attribute(QStringLiteral("font"), item.font);
-        item.size = r.number(e, "size", 10, 1, 500);
-        item.bold = r.flag(e, "bold", false);
-        item.italic = r.flag(e, "italic", false);
-        item.underline = r.flag(e, "underline", false);
-        item.align = r.choice(e, "align", horizontal, Qt::Alignment(Qt::AlignLeft))
-                     | r.choice(e, "valign", vertical, Qt::Alignment(Qt::AlignTop));
-        item.wrap = r.flag(e, "wrap", true);
-        item.grow = r.flag(e, "grow", false);
-        break;
-    case ItemKind::Rect:
-        item.fill = r.colour(e, "fill", QColor());
         break;
     case ItemKind::Image: {
-        item.field = e.attribute(QStringLiteral("field"));
         const QString base64 = e.text().trimmed();
         if (base64.size() > maxImageBase64)
             r.failAt(e, QStringLiteral("an embedded picture is larger than %1 MB").arg(maxImageBase64 >> 20));
@@ -228,12 +217,10 @@ ReportItem readItem(const Reader &r, const QDomElement &e)
         break;
     }
     case ItemKind::Barcode:
-        item.value = e.attribute(QStringLiteral("value"));
         if (item.value.size() > maxTextLength)
             r.failAt(e, QStringLiteral("a barcode's value is longer than %1 characters").arg(maxTextLength));
-        item.symbology = r.choice(e, "symbology", symbologyKeys(), Symbology::Code128);
-        item.showText = r.flag(e, "showText", true);
         break;
+    case ItemKind::Rect:
     case ItemKind::Line:
         break;
     }
@@ -382,43 +369,39 @@ void writeOptional(QXmlStreamWriter &w, const char *name, const QString &value)
         w.writeAttribute(QLatin1String(name), value);
 }
 
+// An item's attribute as its field writes it.
+QString fieldText(const ItemField &field, const QVariant &value)
+{
+    switch (field.type) {
+    case ItemFieldType::Length:
+    case ItemFieldType::Points:
+        return mm(value.toDouble());
+    case ItemFieldType::Flag:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case ItemFieldType::Text:
+        return value.toString();
+    case ItemFieldType::Colour:
+    case ItemFieldType::OptionalColour:
+        return value.value<QColor>().name();
+    case ItemFieldType::Choice:
+        for (const ItemFieldChoice &c : field.choices) {
+            if (c.value == value.toInt())
+                return c.key;
+        }
+        return field.choices.value(0).key;
+    }
+    return {};
+}
+
 void writeItem(QXmlStreamWriter &w, const ReportItem &item)
 {
     w.writeStartElement(QLatin1String(keyOf(itemKinds, item.kind)));
-    w.writeAttribute(QStringLiteral("x"), mm(item.rect.x()));
-    w.writeAttribute(QStringLiteral("y"), mm(item.rect.y()));
-    w.writeAttribute(QStringLiteral("w"), mm(item.rect.width()));
-    w.writeAttribute(QStringLiteral("h"), mm(item.rect.height()));
-    if (item.colour != Qt::black)
-        w.writeAttribute(QStringLiteral("colour"), item.colour.name());
-    if (item.kind == ItemKind::Line || item.kind == ItemKind::Rect)
-        w.writeAttribute(QStringLiteral("width"), mm(item.lineWidth));
+    for (const ItemField &field : itemFields()) {
+        if (field.appliesTo(item.kind) && field.isWritten(item))
+            w.writeAttribute(field.attribute, fieldText(field, field.get(item)));
+    }
     switch (item.kind) {
-    case ItemKind::Text: {
-        w.writeAttribute(QStringLiteral("font"), item.font);
-        w.writeAttribute(QStringLiteral("size"), mm(item.size));
-        const std::pair<const char *, bool> flags[] = {{"bold", item.bold},
-                                                       {"italic", item.italic},
-                                                       {"underline", item.underline},
-                                                       {"grow", item.grow}};
-        for (const auto &[name, on] : flags) {
-            if (on)
-                w.writeAttribute(QLatin1String(name), QStringLiteral("1"));
-        }
-        if (!item.wrap)
-            w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("0"));
-        w.writeAttribute(QStringLiteral("align"),
-                         QLatin1String(keyOf(horizontal, item.align & Qt::AlignHorizontal_Mask)));
-        w.writeAttribute(QStringLiteral("valign"), QLatin1String(keyOf(vertical, item.align & Qt::AlignVertical_Mask)));
-        if (item.fill.isValid())
-            w.writeAttribute(QStringLiteral("fill"), item.fill.name());
-        if (item.border > 0) {
-            w.writeAttribute(QStringLiteral("border"), mm(item.border));
-            w.writeAttribute(QStringLiteral("borderColour"), item.borderColour.name());
-        }
-        if (!item.format.isEmpty())
-            w.writeAttribute(QStringLiteral("format"), item.format);
-        writeOptional(w, "printIf", item.printIf);
+    case ItemKind::Text:
         w.writeCharacters(item.text);
         for (const ReportHighlight &h : item.highlights) {
             w.writeEmptyElement(QStringLiteral("highlight"));
@@ -431,28 +414,13 @@ void writeItem(QXmlStreamWriter &w, const ReportItem &item)
                 w.writeAttribute(QStringLiteral("bold"), *h.bold ? QStringLiteral("1") : QStringLiteral("0"));
         }
         break;
-    }
-    case ItemKind::Rect:
-        if (item.fill.isValid())
-            w.writeAttribute(QStringLiteral("fill"), item.fill.name());
-        writeOptional(w, "printIf", item.printIf);
-        break;
     case ItemKind::Image:
-        writeOptional(w, "printIf", item.printIf);
-        if (!item.field.isEmpty())
-            w.writeAttribute(QStringLiteral("field"), item.field);
         if (!item.png.isEmpty())
             w.writeCharacters(QString::fromLatin1(item.png.toBase64()));
         break;
+    case ItemKind::Rect:
     case ItemKind::Barcode:
-        w.writeAttribute(QStringLiteral("symbology"), symbologyKey(item.symbology));
-        w.writeAttribute(QStringLiteral("value"), item.value);
-        if (!item.showText)
-            w.writeAttribute(QStringLiteral("showText"), QStringLiteral("0"));
-        writeOptional(w, "printIf", item.printIf);
-        break;
     case ItemKind::Line:
-        writeOptional(w, "printIf", item.printIf);
         break;
     }
     w.writeEndElement();

@@ -3,6 +3,7 @@
 #include "platform/errorhandler.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "reportengine/reportitemfields.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -19,66 +20,69 @@ namespace tarvo {
 
 namespace {
 
-const QList<ItemKind> &allKinds = allItemKinds();
 const QList<ItemKind> texts{ItemKind::Text};
-const QList<ItemKind> barcodes{ItemKind::Barcode};
 
-ItemProperty geometry(const char *name, const char *label, double (QRectF::*get)() const, void (*set)(QRectF &, double))
+EditorKind editorFor(ItemFieldType type)
 {
-    return {QLatin1String(name),
-            QObject::tr(label),
-            EditorKind::Length,
-            allKinds,
-            [get](const ReportItem &i) { return (i.rect.*get)(); },
-            [set](ReportItem &i, const QVariant &v) {
-                set(i.rect, v.toDouble());
-                // Lines run in any direction; boxes have no negative extent.
-                if (i.kind != ItemKind::Line)
-                    i.rect.setSize(i.rect.size().expandedTo(QSizeF(0, 0)));
-            }};
+    switch (type) {
+    case ItemFieldType::Length:
+        return EditorKind::Length;
+    case ItemFieldType::Points:
+        return EditorKind::Points;
+    case ItemFieldType::Flag:
+        return EditorKind::Check;
+    case ItemFieldType::Text:
+        return EditorKind::Line;
+    case ItemFieldType::Colour:
+        return EditorKind::Colour;
+    case ItemFieldType::OptionalColour:
+        return EditorKind::OptionalColour;
+    case ItemFieldType::Choice:
+        return EditorKind::Choice;
+    }
+    return EditorKind::Line;
 }
 
-ItemProperty flag(const char *name, const char *label, bool ReportItem::*member, QList<ItemKind> kinds = texts)
+// The property of the item field `attribute` (reportitemfields.h), whose name, label, items,
+// bounds and choices it takes. What the user types is tidied first: numbers kept within bounds,
+// text trimmed, no colour ignored where the field needs one.
+ItemProperty fieldProperty(const char *attribute)
 {
-    return {QLatin1String(name),
-            QObject::tr(label),
-            EditorKind::Check,
-            std::move(kinds),
-            [member](const ReportItem &i) { return i.*member; },
-            [member](ReportItem &i, const QVariant &v) { i.*member = v.toBool(); }};
-}
-
-ItemProperty line(const char *name, const char *label, QList<ItemKind> kinds, QString ReportItem::*member)
-{
-    return {QLatin1String(name),
-            QObject::tr(label),
-            EditorKind::Line,
-            std::move(kinds),
-            [member](const ReportItem &i) { return i.*member; },
-            [member](ReportItem &i, const QVariant &v) { i.*member = v.toString().trimmed(); }};
-}
-
-ItemProperty alignment(const char *name, const char *label, Qt::Alignment mask, QList<std::pair<QString, int>> choices)
-{
-    return {QLatin1String(name),
-            QObject::tr(label),
-            EditorKind::Choice,
-            texts,
-            [mask](const ReportItem &i) { return int(i.align & mask); },
-            [mask](ReportItem &i, const QVariant &v) { i.align = (i.align & ~mask) | Qt::Alignment(v.toInt()); },
-            std::move(choices)};
-}
-
-ItemProperty width(const char *name, const char *label, QList<ItemKind> kinds, double ReportItem::*member)
-{
-    return {QLatin1String(name),
-            QObject::tr(label),
-            EditorKind::Length,
-            std::move(kinds),
-            [member](const ReportItem &i) { return i.*member; },
-            [member](ReportItem &i, const QVariant &v) { i.*member = std::clamp(v.toDouble(), 0.0, 50.0); },
-            {},
-            {0, 50}};
+    const ItemField &field = *itemField(QString::fromLatin1(attribute));
+    ItemProperty property{field.property, QObject::tr(field.label), editorFor(field.type), field.kinds, field.get, {}};
+    const auto set = field.set;
+    switch (field.type) {
+    case ItemFieldType::Length:
+    case ItemFieldType::Points: {
+        const double min = field.signedForLines ? -field.max : field.min, max = field.max;
+        const bool box = field.signedForLines;
+        property.range = {min, max};
+        property.set = [set, min, max, box](ReportItem &i, const QVariant &v) {
+            set(i, std::clamp(v.toDouble(), min, max));
+            // Lines run in any direction; boxes have no negative extent.
+            if (box && i.kind != ItemKind::Line)
+                i.rect.setSize(i.rect.size().expandedTo(QSizeF(0, 0)));
+        };
+        break;
+    }
+    case ItemFieldType::Text:
+        property.set = [set](ReportItem &i, const QVariant &v) { set(i, v.toString().trimmed()); };
+        break;
+    case ItemFieldType::Colour:
+        property.set = [set](ReportItem &i, const QVariant &v) {
+            if (v.value<QColor>().isValid())
+                set(i, v);
+        };
+        break;
+    case ItemFieldType::Flag:
+    case ItemFieldType::OptionalColour:
+    case ItemFieldType::Choice:
+        property.set = set;
+        break;
+    }
+    for (const ItemFieldChoice &c : field.choices)
+        property.choices.append({c.caption, c.value});
+    return property;
 }
 
 // A setting of the item's first highlight, which the panel edits; further ones stay as the file
@@ -108,89 +112,47 @@ ItemProperty withExpressionEditor(ItemProperty property, ExpressionMode mode)
     return property;
 }
 
-QList<std::pair<QString, int>> symbologyChoices()
-{
-    QList<std::pair<QString, int>> choices;
-    for (Symbology s : allSymbologies())
-        choices.append({symbologyCaption(s), int(s)});
-    return choices;
-}
-
 QList<ItemProperty> makeProperties()
 {
     QList<ItemProperty> list{
-        geometry("x", "X", &QRectF::x, [](QRectF &r, double v) { r.moveLeft(v); }),
-        geometry("y", "Y", &QRectF::y, [](QRectF &r, double v) { r.moveTop(v); }),
-        geometry("width", "Width", &QRectF::width, [](QRectF &r, double v) { r.setWidth(v); }),
-        geometry("height", "Height", &QRectF::height, [](QRectF &r, double v) { r.setHeight(v); }),
+        fieldProperty("x"),
+        fieldProperty("y"),
+        fieldProperty("w"),
+        fieldProperty("h"),
         withExpressionEditor({QStringLiteral("text"), QObject::tr("Text"), EditorKind::MultiLine, texts,
                               [](const ReportItem &i) { return i.text; },
                               [](ReportItem &i, const QVariant &v) { i.text = v.toString(); }},
                              ExpressionMode::Text),
-        withExpressionEditor(line("value", "Value", barcodes, &ReportItem::value), ExpressionMode::Bare),
-        {QStringLiteral("symbology"), QObject::tr("Symbology"), EditorKind::Choice, barcodes,
-         [](const ReportItem &i) { return int(i.symbology); },
-         [](ReportItem &i, const QVariant &v) {
-             if (isSymbology(v.toInt()))
-                 i.symbology = Symbology(v.toInt());
-         },
-         symbologyChoices()},
-        flag("showText", "Text under the bars", &ReportItem::showText, barcodes),
+        withExpressionEditor(fieldProperty("value"), ExpressionMode::Bare),
+        fieldProperty("symbology"),
+        fieldProperty("showText"),
+        // The font's family, size and styles in one editor.
         {QStringLiteral("font"), QObject::tr("Font"), EditorKind::Font, texts,
          [](const ReportItem &i) { return i.qfont(); },
-         [](ReportItem &i, const QVariant &v) {
+         [size = itemField(u"size")](ReportItem &i, const QVariant &v) {
              const QFont f = v.value<QFont>();
              i.font = f.family();
              if (f.pointSizeF() > 0)
-                 i.size = std::clamp(f.pointSizeF(), 1.0, 500.0);
+                 i.size = std::clamp(f.pointSizeF(), size->min, size->max);
              i.bold = f.bold();
              i.italic = f.italic();
              i.underline = f.underline();
          }},
-        {QStringLiteral("size"),
-         QObject::tr("Size"),
-         EditorKind::Points,
-         texts,
-         [](const ReportItem &i) { return i.size; },
-         [](ReportItem &i, const QVariant &v) { i.size = std::clamp(v.toDouble(), 1.0, 500.0); },
-         {},
-         {1, 500}},
-        flag("bold", "Bold", &ReportItem::bold),
-        flag("italic", "Italic", &ReportItem::italic),
-        flag("underline", "Underline", &ReportItem::underline),
-        flag("wrap", "Word wrap", &ReportItem::wrap),
-        flag("grow", "Grow to fit", &ReportItem::grow),
-        alignment("align", "Align", Qt::AlignHorizontal_Mask,
-                  {{QObject::tr("Left"), Qt::AlignLeft},
-                   {QObject::tr("Center"), Qt::AlignHCenter},
-                   {QObject::tr("Right"), Qt::AlignRight},
-                   {QObject::tr("Justify"), Qt::AlignJustify}}),
-        alignment("valign", "Vertical", Qt::AlignVertical_Mask,
-                  {{QObject::tr("Top"), Qt::AlignTop},
-                   {QObject::tr("Center"), Qt::AlignVCenter},
-                   {QObject::tr("Bottom"), Qt::AlignBottom}}),
-        line("format", "Format", texts, &ReportItem::format),
-        {QStringLiteral("colour"), QObject::tr("Colour"), EditorKind::Colour, allKinds,
-         [](const ReportItem &i) { return i.colour; },
-         [](ReportItem &i, const QVariant &v) {
-             if (const QColor c = v.value<QColor>(); c.isValid())
-                 i.colour = c;
-         }},
-        {QStringLiteral("fill"),
-         QObject::tr("Fill"),
-         EditorKind::OptionalColour,
-         {ItemKind::Text, ItemKind::Rect},
-         [](const ReportItem &i) { return i.fill; },
-         [](ReportItem &i, const QVariant &v) { i.fill = v.value<QColor>(); }},
-        width("border", "Border", texts, &ReportItem::border),
-        {QStringLiteral("borderColour"), QObject::tr("Border colour"), EditorKind::Colour, texts,
-         [](const ReportItem &i) { return i.borderColour; },
-         [](ReportItem &i, const QVariant &v) {
-             if (const QColor c = v.value<QColor>(); c.isValid())
-                 i.borderColour = c;
-         }},
-        width("lineWidth", "Line width", {ItemKind::Line, ItemKind::Rect}, &ReportItem::lineWidth),
-        line("field", "Picture field", {ItemKind::Image}, &ReportItem::field),
+        fieldProperty("size"),
+        fieldProperty("bold"),
+        fieldProperty("italic"),
+        fieldProperty("underline"),
+        fieldProperty("wrap"),
+        fieldProperty("grow"),
+        fieldProperty("align"),
+        fieldProperty("valign"),
+        fieldProperty("format"),
+        fieldProperty("colour"),
+        fieldProperty("fill"),
+        fieldProperty("border"),
+        fieldProperty("borderColour"),
+        fieldProperty("width"),
+        fieldProperty("field"),
         {QStringLiteral("picture"),
          QObject::tr("Picture"),
          EditorKind::Picture,
@@ -200,7 +162,7 @@ QList<ItemProperty> makeProperties()
              i.png = v.toByteArray();
              i.image = QImage::fromData(i.png, "PNG");
          }},
-        withExpressionEditor(line("printIf", "Print if", allKinds, &ReportItem::printIf), ExpressionMode::Bare),
+        withExpressionEditor(fieldProperty("printIf"), ExpressionMode::Bare),
         withExpressionEditor(highlight(
                                  "highlightIf", "Highlight if", EditorKind::Line,
                                  [](const ReportHighlight &h) { return h.condition; },
