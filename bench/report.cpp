@@ -1,10 +1,10 @@
 // Preparing and exporting a 10,000-row report to PDF, against the floor: the same texts painted
 // straight onto a QPdfWriter at the same places, without templates, expressions or layout. Once
 // as a flat table, once grouped by region and city with counts and totals in headers and footers.
-#include "report/reportdataset.h"
-#include "report/reportlayout.h"
-#include "report/reportpainter.h"
-#include "report/reporttemplate.h"
+#include "reportengine/reportdataset.h"
+#include "reportengine/reportlayout.h"
+#include "reportengine/reportpainter.h"
+#include "reportengine/reporttemplate.h"
 
 #include <QApplication>
 #include <QPainter>

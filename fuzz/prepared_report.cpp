@@ -3,7 +3,7 @@
 #include "fuzzing.h"
 
 #include "platform/errors.h"
-#include "report/reportfile.h"
+#include "reportengine/reportfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

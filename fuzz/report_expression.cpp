@@ -2,8 +2,8 @@
 // a one-row data set.
 #include "fuzzing.h"
 
-#include "report/reportdataset.h"
-#include "report/reportexpression.h"
+#include "reportengine/reportdataset.h"
+#include "reportengine/reportexpression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

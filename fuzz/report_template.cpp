@@ -3,8 +3,8 @@
 #include "fuzzing.h"
 
 #include "platform/errors.h"
-#include "report/reportexpression.h"
-#include "report/reporttemplate.h"
+#include "reportengine/reportexpression.h"
+#include "reportengine/reporttemplate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -11,7 +11,8 @@
 #include "controls/form.h"
 #include "platform/projectfolder.h"
 #include "platform/waitcursor.h"
-#include "report/reportengine.h"
+#include "reportengine/reportengine.h"
+#include "reportui/reportwindows.h"
 #include "schema/sqlconnection.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ bool takeRecordFromGrid(TdbButton &button, ActionContext &context)
 void mniReportClick(ReportEngine &report)
 {
     report.setDesignerFolders(reportFolder(), reportFolder());
-    report.designReport();
+    designReport(report);
 }
 
 void actionReport(TdbButton &button, ActionContext &context)
@@ -74,7 +75,7 @@ void actionReport(TdbButton &button, ActionContext &context)
         report.setDesignerFolders(reportFolder(), reportFolder());
         report.clear();
         report.setFileName(QString());
-        report.designReport(messageOwner(context));
+        designReport(report, messageOwner(context));
         return;
     }
     const QString path = reportFolder() + QDir::separator() + button.dbReportFile();
@@ -83,7 +84,7 @@ void actionReport(TdbButton &button, ActionContext &context)
         return;
     }
     report.loadTemplate(path);
-    report.showReport(messageOwner(context));
+    showReport(report, messageOwner(context));
 }
 
 } // namespace tarvo

@@ -3,7 +3,7 @@
 // showing runs the start-up sequence; closing it ends the program.
 #include "actions/actioncontext.h"
 #include "controls/form.h"
-#include "report/reportengine.h"
+#include "reportengine/reportengine.h"
 #include "schema/sqlconnection.h"
 
 #include <QMainWindow>

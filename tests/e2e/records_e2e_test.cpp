@@ -10,7 +10,7 @@
 #include "controls/dbmemo.h"
 #include "controls/dbmonthcalendar.h"
 #include "e2e/e2eapp.h"
-#include "report/reportdataset.h"
+#include "reportengine/reportdataset.h"
 #include "support/pictures.h"
 
 using namespace tarvo;

@@ -2,33 +2,40 @@
 // so an upward include of a header alone would still compile and link: this test is the guard.
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Layers, EveryIncludePointsDown)
 {
-    const QStringList everyLayer = {QStringLiteral("app"),     QStringLiteral("actions"),  QStringLiteral("forms"),
-                                    QStringLiteral("report"),  QStringLiteral("controls"), QStringLiteral("schema"),
-                                    QStringLiteral("platform")};
+    const QStringList everyLayer = {QStringLiteral("app"),          QStringLiteral("actions"),
+                                    QStringLiteral("forms"),        QStringLiteral("reportui"),
+                                    QStringLiteral("reportengine"), QStringLiteral("controls"),
+                                    QStringLiteral("schema"),       QStringLiteral("platform")};
     // The layers each layer may use, as src/CMakeLists.txt links them.
     const QHash<QString, QStringList> below = {
         {QStringLiteral("platform"), {}},
         {QStringLiteral("schema"), {QStringLiteral("platform")}},
         {QStringLiteral("controls"), {QStringLiteral("schema"), QStringLiteral("platform")}},
         {QStringLiteral("forms"), {QStringLiteral("controls"), QStringLiteral("schema"), QStringLiteral("platform")}},
-        {QStringLiteral("report"), {QStringLiteral("schema"), QStringLiteral("platform")}},
+        {QStringLiteral("reportengine"), {QStringLiteral("schema"), QStringLiteral("platform")}},
+        {QStringLiteral("reportui"),
+         {QStringLiteral("reportengine"), QStringLiteral("schema"), QStringLiteral("platform")}},
         {QStringLiteral("actions"),
-         {QStringLiteral("forms"), QStringLiteral("report"), QStringLiteral("controls"), QStringLiteral("schema"),
-          QStringLiteral("platform")}},
+         {QStringLiteral("forms"), QStringLiteral("reportui"), QStringLiteral("reportengine"),
+          QStringLiteral("controls"), QStringLiteral("schema"), QStringLiteral("platform")}},
         {QStringLiteral("app"),
-         {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("report"), QStringLiteral("controls"),
-          QStringLiteral("schema"), QStringLiteral("platform")}},
+         {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("reportui"),
+          QStringLiteral("reportengine"), QStringLiteral("controls"), QStringLiteral("schema"),
+          QStringLiteral("platform")}},
         // The project checker and the move of a database to a server are programs of their own
         // on top of the layers. The checker links no windows of the application.
         {QStringLiteral("check"),
-         {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("report"), QStringLiteral("controls"),
-          QStringLiteral("schema"), QStringLiteral("platform")}},
+         {QStringLiteral("actions"), QStringLiteral("forms"), QStringLiteral("reportui"),
+          QStringLiteral("reportengine"), QStringLiteral("controls"), QStringLiteral("schema"),
+          QStringLiteral("platform")}},
         {QStringLiteral("migrate"), everyLayer},
     };
     const QString src = QStringLiteral(TARVO_SOURCE_DIR "/src/");
@@ -54,4 +61,35 @@ TEST(Layers, EveryIncludePointsDown)
         }
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+// The report engine is for programs without windows too (a command-line tool, the fuzzers): none
+// of its files includes a header of Qt's widgets or printing, and its own link line names
+// neither. (It still reaches Qt6::Widgets through platform, whose interaction layer is widgets.)
+TEST(Layers, ReportEngineWithoutWidgets)
+{
+    const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    ASSERT_TRUE(QFileInfo::exists(headers + QStringLiteral("/QtWidgets/QWidget"))) << headers.toStdString();
+    const QString engine = QStringLiteral(TARVO_SOURCE_DIR "/src/reportengine/");
+    const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*<(?:\w+/)?(\w+)>)"),
+                                     QRegularExpression::MultilineOption);
+    QStringList offenders;
+    QDirIterator it(engine, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (auto match = include.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
+            const QString header = match.next().captured(1);
+            for (const QString &module : {QStringLiteral("QtWidgets"), QStringLiteral("QtPrintSupport")})
+                if (QFileInfo::exists(headers + u'/' + module + u'/' + header))
+                    offenders << it.fileName() + QStringLiteral(" includes ") + header;
+        }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+
+    const QStringList links = QStringLiteral(TARVO_REPORTENGINE_LINKS).split(u'|');
+    EXPECT_TRUE(links.contains(QStringLiteral("tarvo_schema"))) << TARVO_REPORTENGINE_LINKS;
+    for (const QString &library :
+         {QStringLiteral("Qt6::Widgets"), QStringLiteral("Qt6::PrintSupport"), QStringLiteral("tarvo_reportui")})
+        EXPECT_FALSE(links.contains(library)) << TARVO_REPORTENGINE_LINKS;
 }

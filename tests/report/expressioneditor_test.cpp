@@ -1,7 +1,7 @@
 #include "reporttestdata.h"
 
-#include "report/expressioneditor.h"
-#include "report/reportdesigner.h"
+#include "reportui/expressioneditor.h"
+#include "reportui/reportdesigner.h"
 #include "support/scriptedinteraction.h"
 
 #include <QDialogButtonBox>

@@ -4,9 +4,9 @@
 #include "reporttestdata.h"
 
 #include "platform/errors.h"
-#include "report/reportexport.h"
-#include "report/reportpainter.h"
-#include "report/reportpreview.h"
+#include "reportengine/reportexport.h"
+#include "reportengine/reportpainter.h"
+#include "reportui/reportpreview.h"
 #include "support/externaltool.h"
 #include "support/scriptedinteraction.h"
 

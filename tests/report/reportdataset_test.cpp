@@ -1,4 +1,4 @@
-#include "report/reportdataset.h"
+#include "reportengine/reportdataset.h"
 #include "schema/sqlconnection.h"
 #include "support/fixtures.h"
 #include "support/printto.h"

@@ -1,10 +1,11 @@
 #include "reporttestdata.h"
 
-#include "report/expressioneditor.h"
-#include "report/reportdesigner.h"
-#include "report/reportengine.h"
-#include "report/reportpainter.h"
-#include "report/reportpreview.h"
+#include "reportengine/reportengine.h"
+#include "reportengine/reportpainter.h"
+#include "reportui/expressioneditor.h"
+#include "reportui/reportdesigner.h"
+#include "reportui/reportpreview.h"
+#include "reportui/reportwindows.h"
 #include "schema/sqlconnection.h"
 #include "support/externaltool.h"
 #include "support/scriptedinteraction.h"
@@ -122,7 +123,7 @@ TEST(ReportDesigner, StartsWithATableOfTheDataAndSavesInTheSaveFolder)
         trigger(d, "save"); // no file name yet: save as
         EXPECT_EQ(d->windowTitle(), u"Report designer - table.trp"_s);
     });
-    engine.designReport();
+    designReport(engine);
     EXPECT_EQ(engine.fileName(), folder.file(u"table.trp"_s));
     const ReportTemplate saved = ReportTemplate::load(folder.file(u"table.trp"_s));
     EXPECT_EQ(saved.band(BandType::MasterData)->items.size(), 3);
@@ -948,7 +949,7 @@ TEST(ReportDesigner, TheDetailQueryAndVariablesAreEditedAndPreviewedOnTheProject
         trigger(d, "undo"); // the name
         EXPECT_EQ(tpl.variables[0].name, u"value"_s);
     });
-    engine.designReport();
+    designReport(engine);
     EXPECT_EQ(db.query(u"SELECT COUNT(*) FROM lines"_s).value(0).toInt(), 3);
 }
 

@@ -1,9 +1,10 @@
 #include "reporttestdata.h"
 
 #include "platform/errors.h"
-#include "report/reportdesigner.h"
-#include "report/reportengine.h"
-#include "report/reportpreview.h"
+#include "reportengine/reportengine.h"
+#include "reportui/reportdesigner.h"
+#include "reportui/reportpreview.h"
+#include "reportui/reportwindows.h"
 #include "support/externaltool.h"
 #include "support/scriptedinteraction.h"
 
@@ -58,7 +59,7 @@ TEST(ReportEngine, MissingTemplateLoadsQuietlyButCannotBeShown)
     EXPECT_FALSE(engine.hasTemplate());
     EXPECT_EQ(engine.fileName(), u"/nonexistent/Report/a.trp"_s);
     try {
-        engine.showReport();
+        showReport(engine);
         FAIL() << "no error";
     } catch (const FileError &e) {
         EXPECT_EQ(e.message(), u"Report template not found: /nonexistent/Report/a.trp"_s);
@@ -73,7 +74,7 @@ TEST(ReportEngine, FieldsTheQueryLacksAreNamedBeforeThePreviewOpens)
     ReportEngine engine = listEngine(0);
     engine.setDataSet(ReportDataSet({u"id"_s, u"NAME"_s}, {{1, u"a"_s}}));
     try {
-        engine.showReport();
+        showReport(engine);
         FAIL() << "no error";
     } catch (const Error &e) {
         EXPECT_TRUE(e.message().endsWith(u"list.trp\", line 17: data set \"Report\" has no field \"balance\""_s))
@@ -117,7 +118,7 @@ TEST(ReportPreview, ShowsMaximisedPagesNavigatesFindsAndExports)
         ui.expectSaveFile(QString()); // cancelled: nothing written
         trigger(preview, "exportPdf");
     });
-    engine.showReport();
+    showReport(engine);
     EXPECT_EQ(pdfPages(folder.file(u"out.pdf"_s)), 3);
     EXPECT_TRUE(folder.read(u"out.html"_s).contains("Customer 40"));
     EXPECT_TRUE(folder.read(u"out.xml"_s).contains("Customer 40"));
@@ -152,7 +153,7 @@ TEST(ReportPreview, PrintsTheChosenRangeAndRepaginatesAfterPageSetup)
         trigger(preview, "pageSetup");
         EXPECT_EQ(preview->view()->pageCount(), pages);
     });
-    engine.showReport();
+    showReport(engine);
     EXPECT_EQ(pdfPages(folder.file(u"printed.pdf"_s)), 2);
 }
 
@@ -171,7 +172,7 @@ TEST(ReportPreview, EditOpensTheDesignerThenShowsTheEditedReport)
         trigger(preview, "edit");
         EXPECT_EQ(preview->view()->pageCount(), 6);
     });
-    engine.showReport();
+    showReport(engine);
     EXPECT_EQ(engine.reportTemplate().band(BandType::MasterData)->height, 20);
 }
 
@@ -232,7 +233,7 @@ TEST(ReportPreview, OpensAtTheTopLeftOfTheFirstPageWhateverItsLength)
                 EXPECT_TRUE(paper >= 0 && paper < shot.height() / 10) << rows << " paper at " << paper;
                 EXPECT_TRUE(ink > paper && ink < paper + shot.width() / 8) << rows << " title at " << ink;
             });
-            engine.showReport();
+            showReport(engine);
         }
     }
 }
@@ -256,7 +257,7 @@ TEST(ReportPreview, PrintingShowsThePagesSentAndCancelStopsBetweenPages)
         ui.expectMessage();
         trigger(preview, "print");
     });
-    engine.showReport();
+    showReport(engine);
     ASSERT_GT(pages, 3);
     ASSERT_EQ(ui.progressWindows().size(), 1u);
     EXPECT_EQ(ui.progressWindows().front().total, pages);

@@ -1,9 +1,9 @@
 #include "reporttestdata.h"
 
 #include "platform/errors.h"
-#include "report/reportengine.h"
-#include "report/reportexport.h"
-#include "report/reportpainter.h"
+#include "reportengine/reportengine.h"
+#include "reportengine/reportexport.h"
+#include "reportengine/reportpainter.h"
 #include "schema/sqlconnection.h"
 #include "support/externaltool.h"
 

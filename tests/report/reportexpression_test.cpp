@@ -1,8 +1,8 @@
 // Expressions and display formats of report texts.
 #include "reporttestdata.h"
 
-#include "report/reportexpression.h"
-#include "report/reportformat.h"
+#include "reportengine/reportexpression.h"
+#include "reportengine/reportformat.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "reporttestdata.h"
 
 #include "platform/errors.h"
-#include "report/reportexport.h"
-#include "report/reportfile.h"
-#include "report/reportpainter.h"
-#include "report/reportpreview.h"
+#include "reportengine/reportexport.h"
+#include "reportengine/reportfile.h"
+#include "reportengine/reportpainter.h"
+#include "reportui/reportpreview.h"
 #include "support/scriptedinteraction.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "reporttestdata.h"
 
 #include "platform/errors.h"
-#include "report/reportexpression.h"
+#include "reportengine/reportexpression.h"
 
 #include <QFontMetricsF>
 #include <QImage>

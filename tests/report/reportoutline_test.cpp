@@ -2,7 +2,7 @@
 // pages, and taking the view to where a group starts.
 #include "reporttestdata.h"
 
-#include "report/reportpreview.h"
+#include "reportui/reportpreview.h"
 
 #include <QApplication>
 #include <QGraphicsView>

@@ -2,9 +2,9 @@
 // each without a message, keeps the data set as it was and leaves no export file behind (an
 // earlier file of that name stays as it was).
 #include "platform/errors.h"
-#include "report/reportexport.h"
-#include "report/reportpainter.h"
 #include "report/reporttestdata.h"
+#include "reportengine/reportexport.h"
+#include "reportengine/reportpainter.h"
 #include "schema/sqlconnection.h"
 #include "support/scriptedinteraction.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small data sets and the list fixture shared by the report tests.
-#include "report/reportdataset.h"
-#include "report/reportlayout.h"
-#include "report/reporttemplate.h"
+#include "reportengine/reportdataset.h"
+#include "reportengine/reportlayout.h"
+#include "reportengine/reporttemplate.h"
 #include "support/fixtures.h"
 #include "support/printto.h"
 
