@@ -1,7 +1,7 @@
 // Process start only: the application object, the real desktop, the windows, the event loop.
 #include "app/application.h"
 #include "platform/processmemory.h"
-#include "platform/qtinteraction.h"
+#include "platformui/qtinteraction.h"
 
 int main(int argc, char **argv)
 {

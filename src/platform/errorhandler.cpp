@@ -6,13 +6,14 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QWidget>
 
 namespace tarvo {
 
 namespace {
-QPointer<QWidget> g_owner;
-}
+// The owner window, and the same object as a QObject to notice its destruction by.
+QWidget *g_owner = nullptr;
+QPointer<QObject> g_ownerLifetime;
+} // namespace
 
 QString applicationTitle()
 {
@@ -29,14 +30,15 @@ QString withFullStop(const QString &text)
     return text;
 }
 
-void setErrorOwner(QWidget *owner)
+void setErrorOwner(QWidget *owner, QObject *lifetime)
 {
     g_owner = owner;
+    g_ownerLifetime = lifetime;
 }
 
 void reportErrorText(const QString &text)
 {
-    interaction().showMessage(g_owner.data(),
+    interaction().showMessage(g_ownerLifetime ? g_owner : nullptr,
                               {withFullStop(text), applicationTitle(), MessageIcon::Error, MessageButtons::Ok});
 }
 

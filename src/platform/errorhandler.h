@@ -2,8 +2,10 @@
 // The general error handler and the guard that every entry from Qt into Tarvo runs through:
 // no exception crosses Qt's event loop; the user sees the message and Tarvo goes on.
 #include <QString>
+#include <cstddef>
 #include <exception>
 
+class QObject;
 class QWidget;
 
 namespace tarvo {
@@ -13,8 +15,18 @@ QString applicationTitle();
 // Appends "." unless the text is empty or already ends in a character whose code is at most ".".
 QString withFullStop(const QString &text);
 
-// The window that owns the handler's message boxes (the main window); may be null.
-void setErrorOwner(QWidget *owner);
+// The window that owns the handler's message boxes (the main window); may be null. It is
+// forgotten once destroyed. A template so that the window's conversion to QObject happens where
+// QWidget is known: platform names no widgets.
+void setErrorOwner(QWidget *owner, QObject *lifetime);
+template <class Window> void setErrorOwner(Window *owner)
+{
+    setErrorOwner(owner, owner);
+}
+inline void setErrorOwner(std::nullptr_t)
+{
+    setErrorOwner(nullptr, nullptr);
+}
 // Shows the error as the general error handler does; SilentAbort shows nothing.
 void reportError(const std::exception &error);
 void reportErrorText(const QString &text);

@@ -1,5 +1,5 @@
 // Where a message box appears: above the form the user is working in.
-#include "platform/qtinteraction.h"
+#include "platformui/qtinteraction.h"
 
 #include <QApplication>
 #include <QDialog>

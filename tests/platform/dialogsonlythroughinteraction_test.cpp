@@ -14,7 +14,7 @@ TEST(InteractionLayer, NothingElseCallsDialogsOrExec)
     QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.contains(QStringLiteral("platform/qtinteraction.")) || path.endsWith(QStringLiteral("src/main.cpp")))
+        if (path.contains(QStringLiteral("platformui/qtinteraction.")) || path.endsWith(QStringLiteral("src/main.cpp")))
             continue;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,8 +1,11 @@
 #include "platform/errorhandler.h"
 #include "platform/errors.h"
+#include "platform/headlessinteraction.h"
 #include "support/scriptedinteraction.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tarvo;
 
@@ -42,4 +45,26 @@ TEST(ErrorHandler, TitleIsTheExecutableNameUpToTheFirstPoint)
 {
     // The test binary is "platform_tests": first letter kept, the rest lower case.
     EXPECT_EQ(applicationTitle(), QStringLiteral("platform_tests"));
+}
+
+TEST(ErrorHandler, MessagesBelongToTheOwnerUntilItIsDestroyed)
+{
+    struct OwnerRecorder : HeadlessInteraction {
+        QList<QWidget *> owners;
+        MessageAnswer showMessage(QWidget *owner, const Message &) override
+        {
+            owners << owner;
+            return MessageAnswer::Ok;
+        }
+    } ui;
+    Interaction *previous = setInteraction(&ui);
+    auto window = std::make_unique<QWidget>();
+    QWidget *const owner = window.get();
+    setErrorOwner(owner);
+    reportErrorText(QStringLiteral("first"));
+    window.reset();
+    reportErrorText(QStringLiteral("second"));
+    setErrorOwner(nullptr);
+    setInteraction(previous);
+    EXPECT_EQ(ui.owners, (QList<QWidget *>{owner, nullptr}));
 }

@@ -10,6 +10,7 @@
 
 TEST(Layers, EveryIncludePointsDown)
 {
+    // Every layer but platformui, the desktop that only the program's main.cpp installs.
     const QStringList everyLayer = {QStringLiteral("app"),          QStringLiteral("actions"),
                                     QStringLiteral("forms"),        QStringLiteral("reportui"),
                                     QStringLiteral("reportengine"), QStringLiteral("controls"),
@@ -17,6 +18,7 @@ TEST(Layers, EveryIncludePointsDown)
     // The layers each layer may use, as src/CMakeLists.txt links them.
     const QHash<QString, QStringList> below = {
         {QStringLiteral("platform"), {}},
+        {QStringLiteral("platformui"), {QStringLiteral("platform")}},
         {QStringLiteral("schema"), {QStringLiteral("platform")}},
         {QStringLiteral("controls"), {QStringLiteral("schema"), QStringLiteral("platform")}},
         {QStringLiteral("forms"), {QStringLiteral("controls"), QStringLiteral("schema"), QStringLiteral("platform")}},
@@ -64,25 +66,29 @@ TEST(Layers, EveryIncludePointsDown)
 }
 
 // The report engine is for programs without windows too (a command-line tool, the fuzzers): none
-// of its files includes a header of Qt's widgets or printing, and its own link line names
-// neither. (It still reaches Qt6::Widgets through platform, whose interaction layer is widgets.)
+// of its files, nor those of the layers below it, includes a header of Qt's widgets or printing,
+// and none of their link lines names either. The headless report test links the engine without
+// them and would fail to link on a call into widget code.
 TEST(Layers, ReportEngineWithoutWidgets)
 {
     const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
     ASSERT_TRUE(QFileInfo::exists(headers + QStringLiteral("/QtWidgets/QWidget"))) << headers.toStdString();
-    const QString engine = QStringLiteral(TARVO_SOURCE_DIR "/src/reportengine/");
     const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*<(?:\w+/)?(\w+)>)"),
                                      QRegularExpression::MultilineOption);
     QStringList offenders;
-    QDirIterator it(engine, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (auto match = include.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
-            const QString header = match.next().captured(1);
-            for (const QString &module : {QStringLiteral("QtWidgets"), QStringLiteral("QtPrintSupport")})
-                if (QFileInfo::exists(headers + u'/' + module + u'/' + header))
-                    offenders << it.fileName() + QStringLiteral(" includes ") + header;
+    for (const char *layer : {"reportengine", "schema", "platform"}) {
+        QDirIterator it(QStringLiteral(TARVO_SOURCE_DIR "/src/") + QLatin1String(layer),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            for (auto match = include.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
+                const QString header = match.next().captured(1);
+                for (const QString &module : {QStringLiteral("QtWidgets"), QStringLiteral("QtPrintSupport")})
+                    if (QFileInfo::exists(headers + u'/' + module + u'/' + header))
+                        offenders << QLatin1String(layer) + u'/' + it.fileName() + QStringLiteral(" includes ")
+                                         + header;
+            }
         }
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();

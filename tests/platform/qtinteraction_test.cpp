@@ -1,5 +1,5 @@
 #include "platform/projectfolder.h"
-#include "platform/qtinteraction.h"
+#include "platformui/qtinteraction.h"
 #include "support/fixtures.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Long work on the real desktop: no progress window for the first half second, then a modal one
 // whose Cancel stops the work; work started inside other work shows nothing of its own.
-#include "platform/qtinteraction.h"
 #include "platform/workprogress.h"
+#include "platformui/qtinteraction.h"
 
 #include <QApplication>
 #include <QCursor>

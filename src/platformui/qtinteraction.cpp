@@ -1,4 +1,4 @@
-#include "platform/qtinteraction.h"
+#include "platformui/qtinteraction.h"
 
 #include "platform/projectfolder.h"
 #include "platform/waitcursor.h"
