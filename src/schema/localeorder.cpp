@@ -23,8 +23,8 @@ bool isAscii(UChar unit)
     return unit < 0x80;
 }
 
-// Whether a contraction or expansion ties ASCII characters to something that asciiOrder cannot
-// see: an ASCII character weighed unlike itself alone, or two of them read as one (Danish
+// Whether a contraction or expansion ties ASCII characters to something that the rank table
+// cannot see: an ASCII character weighed unlike itself alone, or two of them read as one (Danish
 // "aa", Czech "ch"). One ASCII character joined to others beyond ASCII (root's "l·") is harmless:
 // the fast path leaves to ICU every difference next to a character beyond ASCII. ICU's own
 // internal entries start with U+FDD1.
@@ -112,15 +112,14 @@ LocaleOrder::LocaleOrder(const QLocale &locale)
         m_collator = nullptr;
         return;
     }
-    rankAsciiCharacters();
 }
 
 // Most comparisons of a sort meet their first difference between two ASCII characters ("name 17"
 // against "name 42"). When the collator weighs each of them alone, its first weights decide there
 // already, and a table of their order answers without ICU.
-void LocaleOrder::rankAsciiCharacters()
+void LocaleOrder::rankAsciiCharacters() const
 {
-    if (!weighsAsciiAlone(m_collator))
+    if (!m_collator || !weighsAsciiAlone(m_collator))
         return;
     UErrorCode status = U_ZERO_ERROR;
     Collator primary(ucol_clone(m_collator, &status), ucol_close);
@@ -144,21 +143,31 @@ void LocaleOrder::rankAsciiCharacters()
     }
 }
 
+const std::array<std::uint8_t, 128> &LocaleOrder::asciiRanks() const
+{
+    std::call_once(m_ranked, [this] { rankAsciiCharacters(); });
+    return m_asciiRank;
+}
+
 LocaleOrder::~LocaleOrder()
 {
     ucol_close(m_collator);
 }
 
+namespace {
+
 // A character's rank, -1 past the end, 0 where ICU must decide: not ASCII, or followed by
 // something that is not (an accent may combine with it).
-inline int LocaleOrder::rankAt(QByteArrayView text, qsizetype at) const
+int rankAt(const std::array<std::uint8_t, 128> &ranks, QByteArrayView text, qsizetype at)
 {
     if (at == text.size())
         return -1;
     const auto c = static_cast<unsigned char>(text[at]);
     const bool nextPlain = at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80;
-    return c < 0x80 && nextPlain ? m_asciiRank[c] : 0;
+    return c < 0x80 && nextPlain ? ranks[c] : 0;
 }
+
+} // namespace
 
 int LocaleOrder::compare(QByteArrayView left, QByteArrayView right) const
 {
@@ -169,8 +178,9 @@ int LocaleOrder::compare(QByteArrayView left, QByteArrayView right) const
     // The first difference between two plain ASCII characters of different ranks decides; a text
     // that ended first comes first. Equal ranks ("a" against "A") are for ICU.
     if (difference == 0 || static_cast<unsigned char>(left[difference - 1]) < 0x80) {
-        const int leftRank = rankAt(left, difference);
-        const int rightRank = rankAt(right, difference);
+        const std::array<std::uint8_t, 128> &ranks = asciiRanks();
+        const int leftRank = rankAt(ranks, left, difference);
+        const int rightRank = rankAt(ranks, right, difference);
         if (leftRank != 0 && rightRank != 0 && leftRank != rightRank)
             return leftRank - rightRank;
     }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 struct UCollator;
 
@@ -30,17 +31,19 @@ public:
     // deterministic collations.
     int compare(QByteArrayView left, QByteArrayView right) const;
     // Whether differences between plain ASCII characters are decided without ICU.
-    bool ranksAscii() const { return m_asciiRank['a'] != 0; }
+    bool ranksAscii() const { return asciiRanks()['a'] != 0; }
 
 private:
-    // The rank of the character at `at` of a text, when it decides alone (see rankAsciiCharacters).
-    int rankAt(QByteArrayView text, qsizetype at) const;
-    void rankAsciiCharacters();
+    void rankAsciiCharacters() const;
+    // The ranks, made on first use: asking ICU whether they hold costs milliseconds, which a
+    // connection that never sorts should not pay when it opens.
+    const std::array<std::uint8_t, 128> &asciiRanks() const;
 
     UCollator *m_collator = nullptr; // null when ICU has no collator: the bytes' order
     // The collator's primary rank of each ASCII character ("a" and "A" share one), 0 where ICU
     // must decide: all 0 when the language joins ASCII characters (Danish "aa", Czech "ch").
-    std::array<std::uint8_t, 128> m_asciiRank{};
+    mutable std::array<std::uint8_t, 128> m_asciiRank{};
+    mutable std::once_flag m_ranked;
 };
 
 // Whether the catalogue's column sorts in the user's language: a text column does; numbers,
