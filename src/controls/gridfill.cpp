@@ -11,6 +11,7 @@
 #include "schema/sqlconnection.h"
 #include "schema/valueconventions.h"
 
+#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <array>
 #include <cstring>
@@ -222,20 +223,43 @@ QString tableAfterFrom(const QString &sql)
 
 // Rows between looks at the clock and the Cancel button: a look costs about as much as a row.
 constexpr int kRowsPerCheck = 512;
+// A fill that runs longer shows the rows read so far, and then more every so often, so that the
+// first rows of a large result are there to see while the rest arrive.
+constexpr qint64 kShowAfterMs = 250;
+constexpr qint64 kShowEveryMs = 500;
 
 } // namespace
 
-// A result as it is read, before the grid shows it.
+// A result as it is read, before the grid shows it: all of it, or the rows since the last show.
 struct TdbStringGridEx::GridFill {
-    explicit GridFill(TdbStringGridEx *grid) : progress(TdbStringGridEx::tr("Reading rows: %1"), 0, kRowsPerCheck, grid)
+    GridFill(TdbStringGridEx *into, FillSource from)
+        : grid(into), source(std::move(from)), progress(TdbStringGridEx::tr("Reading rows: %1"), 0, kRowsPerCheck, into)
     {
         // A grid is mostly filled again with a result of about the size it holds (the same
         // search once more, the refresh after a save); buffers sized up front are not grown and
         // copied cell by cell.
         cells.reserveLike(grid->gridModel()->cells());
         ids.reserveLike(grid->FListId);
+        clock.start();
     }
 
+    // After each row: false when the user has cancelled.
+    bool advance()
+    {
+        if (!progress.advance())
+            return false;
+        if (--untilLook > 0)
+            return true;
+        untilLook = kRowsPerCheck;
+        if (clock.elapsed() >= nextShowAt) {
+            grid->showRowsRead(*this);
+            nextShowAt = clock.elapsed() + kShowEveryMs;
+        }
+        return true;
+    }
+
+    TdbStringGridEx *grid;
+    FillSource source;
     WorkProgress progress;
     int columns = -1; // shown columns; -1 while the statement has given no result set
     QStringList titles;
@@ -243,7 +267,14 @@ struct TdbStringGridEx::GridFill {
     PackedCells cells;
     QList<QList<double>> momentKeys; // per shown column; empty but for dates and times
     PackedCells ids;
-    int rows() const { return int(progress.done()); } // a unit of progress is a row
+    bool shown = false; // the grid shows this fill's header and the rows read until rowsShown
+    int rowsShown = 0;
+    int rowsRead() const { return int(progress.done()); } // a unit of progress is a row
+
+private:
+    QElapsedTimer clock;
+    qint64 nextShowAt = kShowAfterMs;
+    int untilLook = kRowsPerCheck;
 };
 
 void TdbStringGridEx::dbExecute()
@@ -272,7 +303,7 @@ void TdbStringGridEx::runLastSearch()
 {
     const QList<CellKind> kinds = columnKinds(FListFields);
     fillFrom([&](GridFill &fill) {
-        SqlQuery query = connection().query(m_lastSearch);
+        SqlQuery query = connection().queryLarge(m_lastSearch);
         const int shown = query.columnCount() - 1; // the trailing main-table id is not shown
         fill.titles = titlesFrom(FListFieldsNames, query) << QString();
         fill.columns = shown;
@@ -284,7 +315,7 @@ void TdbStringGridEx::runLastSearch()
             for (int c = 0; c < shown; ++c)
                 format.append(fill.cells, fill.momentKeys[c], fill.kinds.at(c), query, c);
             appendId(fill.ids, query, shown);
-            if (!fill.progress.advance())
+            if (!fill.advance())
                 return;
         }
     });
@@ -298,7 +329,7 @@ void TdbStringGridEx::dbSQLExecute()
     if (!table.isNull())
         FGeneralTable = table;
     fillFrom([&](GridFill &fill) {
-        SqlQuery query = connection().query(FSQL);
+        SqlQuery query = connection().queryLarge(FSQL);
         const int columns = query.columnCount();
         if (columns < 1)
             return; // a statement without a result set
@@ -316,43 +347,35 @@ void TdbStringGridEx::dbSQLExecute()
                 appendText(fill.cells, query, c);
             if (idColumn >= 0)
                 appendId(fill.ids, query, idColumn);
-            if (!fill.progress.advance())
+            if (!fill.advance())
                 return;
         }
     });
 }
 
-// The whole result is read before the grid changes: a cancelled fill leaves the grid as it was,
-// and the windows repaint the old rows meanwhile. A fill asked for while one runs (a refresh for
-// another user's change, noticed while the rows arrive) is left out: the running one shows the
-// data as it now is.
+// Until it has run for a while a fill changes nothing on the screen: a fill cancelled by then leaves
+// the grid as it was, and the windows repaint the old rows meanwhile. Cancelled later, the rows
+// read so far stay. A fill asked for while one runs (a refresh for another user's change,
+// noticed while the rows arrive) is left out: the running one shows the data as it now is.
 void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
 {
     const QScopedValueRollback filling(m_filling, true);
     const WaitCursor busy; // after the statement is built: its messages get the normal cursor
-    FillSource source = fillSource();
-    GridFill fill(this);
-    const auto showHeader = [&] {
-        if (fill.columns < 0)
-            return;
-        setColCount(fill.columns);
-        setTitles(fill.titles);
-        gridModel()->setColumnKinds(fill.kinds);
-        FIsUsed = true;
-    };
+    GridFill fill(this, fillSource());
     try {
         read(fill);
     } catch (...) {
         // Cancel while the database works on the statement interrupts it; that is no failure.
         if (!fill.progress.cancelled()) {
-            // A failed fill leaves no rows of an earlier one that could pass for its result.
-            dbClear();
-            showHeader();
-            m_filledBy = std::move(source);
+            // A failed fill leaves no rows, of an earlier one or of its own beginning, that could
+            // pass for its result: the header is shown anew, without a row.
+            fill.shown = false;
+            fill.rowsShown = fill.rowsRead();
+            showRowsRead(fill);
             throw;
         }
     }
-    if (fill.progress.cancelled()) {
+    if (fill.progress.cancelled() && !fill.shown) {
         if (m_filledBy) {
             FSQL = m_filledBy->sql;
             m_lastSearch = m_filledBy->search;
@@ -362,16 +385,43 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
         }
         return;
     }
-    dbClear();
-    showHeader();
-    m_filledBy = std::move(source);
-    if (fill.rows() == 0 || fill.columns < 1)
-        return;
-    keepCurrentRowAcross(
-        [&] { gridModel()->fill(fill.columns, fill.rows(), std::move(fill.cells), std::move(fill.momentKeys)); });
-    fill.ids.squeeze();
-    FListId = std::move(fill.ids);
+    showRowsRead(fill);
+    gridModel()->squeeze();
+    FListId.squeeze();
     applyChosenSort();
+}
+
+// The rows read since the last show go to the model; the first show replaces what the grid held.
+void TdbStringGridEx::showRowsRead(GridFill &fill)
+{
+    if (!fill.shown) {
+        dbClear();
+        if (fill.columns >= 0) {
+            setColCount(fill.columns);
+            setTitles(fill.titles);
+            gridModel()->setColumnKinds(fill.kinds);
+            FIsUsed = true;
+        }
+        m_filledBy = fill.source;
+        fill.shown = true;
+    }
+    const int rows = fill.rowsRead() - fill.rowsShown;
+    if (rows <= 0 || fill.columns < 1)
+        return;
+    const qsizetype keyColumns = fill.momentKeys.size();
+    if (fill.rowsShown == 0) {
+        keepCurrentRowAcross([&] {
+            gridModel()->fill(fill.columns, rows, std::exchange(fill.cells, {}), std::exchange(fill.momentKeys, {}));
+        });
+        FListId = std::exchange(fill.ids, {});
+    } else {
+        gridModel()->appendRows(rows, fill.cells, fill.momentKeys);
+        FListId.append(fill.ids);
+        fill.cells = {};
+        fill.ids = {};
+    }
+    fill.momentKeys = QList<QList<double>>(keyColumns);
+    fill.rowsShown += rows;
 }
 
 } // namespace tarvo

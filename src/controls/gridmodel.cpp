@@ -8,6 +8,15 @@ void PackedCells::appendEmpty(qsizetype count)
         m_ends.append(quint32(m_text.size()));
 }
 
+void PackedCells::append(const PackedCells &other)
+{
+    const quint32 start = quint32(m_text.size());
+    m_text.append(other.m_text);
+    m_ends.reserve(m_ends.size() + other.m_ends.size());
+    for (const quint32 end : other.m_ends)
+        m_ends.append(start + end);
+}
+
 QStringView PackedCells::view(qsizetype index) const
 {
     if (!m_edited.isEmpty()) {
@@ -93,6 +102,20 @@ void GridModel::fill(int columns, int dataRows, PackedCells &&cells, QList<QList
     m_cells = std::move(cells);
     m_momentKeys = std::move(momentKeys);
     endResetModel();
+}
+
+void GridModel::appendRows(int dataRows, const PackedCells &cells, const QList<QList<double>> &momentKeys)
+{
+    Q_ASSERT(cells.size() == qsizetype(m_columns) * dataRows);
+    if (dataRows == 0)
+        return;
+    beginInsertRows({}, m_dataRows, m_dataRows + dataRows - 1);
+    m_cells.append(cells);
+    m_momentKeys.resize(qMax(m_momentKeys.size(), momentKeys.size()));
+    for (qsizetype c = 0; c < momentKeys.size(); ++c)
+        m_momentKeys[c].append(momentKeys.at(c));
+    m_dataRows += dataRows;
+    endInsertRows();
 }
 
 void GridModel::reorderRows(const QList<int> &order)

@@ -2,7 +2,7 @@
 // The result grid's table model: column titles (the horizontal header) and the data cells of a
 // fill packed into one flat text buffer with one end offset per cell, row after row, so a cell
 // costs its characters plus four bytes. Cells written one by one after a fill are kept beside
-// the buffer. Every change of shape or content is one model reset.
+// the buffer. Every change of shape or content is one model reset, but for rows added at the end.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -31,6 +31,8 @@ public:
         m_ends.append(quint32(m_text.size()));
     }
     void appendEmpty(qsizetype count);
+    // Every cell of `other` after those held.
+    void append(const PackedCells &other);
     qsizetype size() const { return m_ends.size(); }
     QString at(qsizetype index) const { return view(index).toString(); }
     // Valid while the cells are not changed.
@@ -72,6 +74,10 @@ public:
     // Replaces every cell by `cells` (columns * dataRows of them, row after row). `momentKeys`
     // holds, per column of dates or times, the moment of each row as a sortable number.
     void fill(int columns, int dataRows, PackedCells &&cells, QList<QList<double>> &&momentKeys = {});
+    // Adds `dataRows` rows after those held, as fill() describes `cells` and `momentKeys`, without a
+    // reset: the view keeps its place while a long fill brings more rows.
+    void appendRows(int dataRows, const PackedCells &cells, const QList<QList<double>> &momentKeys);
+    void squeeze() { m_cells.squeeze(); }
     // The moment a date or time cell shows, kNoSortKey where there is none.
     double momentKey(int column, int dataRow) const;
     static constexpr double kNoSortKey = -std::numeric_limits<double>::infinity();

@@ -63,6 +63,12 @@ public:
     // The first statement of the text, positioned before its first row. `reuse`: the text runs
     // again and again with other values, so the engine may keep it prepared.
     virtual std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) = 0;
+    // query() for a result that may be too large to hold at once: the engine hands it over in
+    // pieces where it can. Nothing else may run on the connection until the cursor is gone.
+    virtual std::unique_ptr<ResultCursor> queryLarge(const QString &sql, const QList<QVariant> &values)
+    {
+        return query(sql, values, false);
+    }
 
     // A write transaction; raises DatabaseBusyError when a lock it needs is held past the lock
     // timeout. On a file no other writer can interleave with it; a server locks only what the

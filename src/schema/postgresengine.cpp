@@ -66,122 +66,6 @@ Kind kindOf(Oid type)
     }
 }
 
-// A whole result, read forward in place: the values stay libpq's texts until asked for.
-class PostgresCursor final : public ResultCursor {
-public:
-    explicit PostgresCursor(ResultHandle result) : m_result(std::move(result)), m_rows(PQntuples(m_result.get()))
-    {
-        const int columns = PQnfields(m_result.get());
-        m_kinds.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            m_kinds.push_back(kindOf(PQftype(m_result.get(), c)));
-    }
-
-    int columnCount() const override { return int(m_kinds.size()); }
-    QString columnName(int column) const override { return QString::fromUtf8(PQfname(m_result.get(), column)); }
-    bool step() override { return ++m_row < m_rows; }
-
-    bool isNull(int column) const override { return PQgetisnull(m_result.get(), m_row, column); }
-    bool isBlob(int column) const override { return m_kinds[column] == Kind::Bytes && !isNull(column); }
-
-    QString text(int column) const override
-    {
-        if (isNull(column))
-            return QString();
-        switch (m_kinds[column]) {
-        case Kind::Real:
-            return realText(real(column));
-        case Kind::Boolean:
-            return raw(column) == "t" ? QStringLiteral("1") : QStringLiteral("0");
-        case Kind::Bytes:
-            return QString::fromUtf8(bytes(column));
-        default:
-            return QString::fromUtf8(raw(column));
-        }
-    }
-
-    std::optional<QByteArrayView> utf8(int column) const override
-    {
-        if (isNull(column))
-            return QByteArrayView();
-        switch (m_kinds[column]) {
-        case Kind::Integer:
-        case Kind::Text:
-            return raw(column);
-        case Kind::Boolean:
-            return raw(column) == "t" ? QByteArrayView("1") : QByteArrayView("0");
-        default:
-            return std::nullopt;
-        }
-    }
-
-    qint64 integer(int column) const override
-    {
-        if (isNull(column))
-            return 0;
-        switch (m_kinds[column]) {
-        case Kind::Integer: {
-            const QByteArrayView digits = raw(column);
-            qint64 number = 0;
-            std::from_chars(digits.begin(), digits.end(), number);
-            return number;
-        }
-        case Kind::Boolean:
-            return raw(column) == "t" ? 1 : 0;
-        default:
-            return integerOfText(text(column));
-        }
-    }
-
-    QByteArray bytes(int column) const override
-    {
-        if (m_kinds[column] != Kind::Bytes)
-            return raw(column).toByteArray();
-        size_t length = 0;
-        unsigned char *decoded =
-            PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_result.get(), m_row, column)),
-                            &length);
-        const QByteArray out(reinterpret_cast<const char *>(decoded), qsizetype(length));
-        PQfreemem(decoded);
-        return out;
-    }
-
-    QVariant value(int column) const override
-    {
-        if (isNull(column))
-            return QVariant();
-        switch (m_kinds[column]) {
-        case Kind::Integer:
-        case Kind::Boolean:
-            return QVariant(integer(column));
-        case Kind::Real:
-            return QVariant(real(column));
-        case Kind::Bytes:
-            return QVariant(bytes(column));
-        default:
-            return QVariant(QString::fromUtf8(raw(column)));
-        }
-    }
-
-    bool holds(int column, const QVariant &earlier) const override
-    {
-        const QVariant now = value(column);
-        return now.typeId() == earlier.typeId() && now == earlier;
-    }
-
-private:
-    QByteArrayView raw(int column) const
-    {
-        return QByteArrayView(PQgetvalue(m_result.get(), m_row, column), PQgetlength(m_result.get(), m_row, column));
-    }
-    double real(int column) const { return std::strtod(PQgetvalue(m_result.get(), m_row, column), nullptr); }
-
-    ResultHandle m_result;
-    int m_rows;
-    int m_row = -1;
-    std::vector<Kind> m_kinds;
-};
-
 // The columns of a new table on the server. Integers are 64 bits, as in the file database.
 QString serverType(const QString &type)
 {
@@ -421,29 +305,17 @@ void PostgresEngine::followChangesOf(const QStringList &tables)
     execute(sql, {});
 }
 
-// The connection, made again when the server went away since the last action.
-PGconn *PostgresEngine::connected()
-{
-    if (PQstatus(m_conn) == CONNECTION_OK)
-        return m_conn;
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        throw DatabaseError(QStringLiteral("The database server cannot be reached (%1): %2")
-                                .arg(serverDescription(m_location), trimmedMessage(PQerrorMessage(m_conn))));
-    setUpSession();
-    return m_conn;
-}
-
 namespace {
 
 // How long one wait for the server's answer lasts before the windows get their turn.
 constexpr int kWaitMs = 50;
 
-// Hands the text to the server without waiting for it; false when it could not be sent.
-bool send(PGconn *conn, const QString &sql, const QList<QVariant> &values)
+// Hands the text to the server without waiting for it; false when it could not be sent. A text
+// without values may hold several statements, unless `oneStatement` asks the server to refuse that.
+bool send(PGconn *conn, const QString &sql, const QList<QVariant> &values, bool oneStatement)
 {
     const QByteArray text = sql.toUtf8();
-    if (values.isEmpty()) // several statements may stand in a text without parameters
+    if (values.isEmpty() && !oneStatement)
         return PQsendQuery(conn, text.constData());
     std::vector<QByteArray> kept;
     std::vector<const char *> pointers;
@@ -491,9 +363,9 @@ void cancel(PGconn *conn)
 
 // The last result of the text, as one blocking call would give it: an error ends the text there.
 // Null when the text could not be sent. Raises SilentAbort when the user cancels.
-ResultHandle run(PGconn *conn, const QString &sql, const QList<QVariant> &values)
+ResultHandle run(PGconn *conn, const QString &sql, const QList<QVariant> &values, bool oneStatement = false)
 {
-    if (!send(conn, sql, values))
+    if (!send(conn, sql, values, oneStatement))
         return nullptr;
     ResultHandle last;
     for (;;) {
@@ -509,6 +381,234 @@ ResultHandle run(PGconn *conn, const QString &sql, const QList<QVariant> &values
 }
 
 } // namespace
+
+// The rows of a large result after its first batch: FETCHed from a cursor of the server inside a
+// transaction of its own, which ends (COMMIT) with the read. Each batch is asked for before the one
+// before it is read, so that the server makes and sends rows while Tarvo takes them in.
+class LargeRead {
+public:
+    static constexpr int kFirstBatchRows = 1000; // soon on the screen
+    static constexpr int kBatchRows = 10000;
+
+    explicit LargeRead(PostgresEngine &engine) : m_engine(engine) { ask(kFirstBatchRows); }
+    ~LargeRead()
+    {
+        PGconn *conn = m_engine.m_conn;
+        if (m_asked)
+            while (PGresult *left = PQgetResult(conn))
+                PQclear(left);
+        m_engine.m_largeRead = nullptr;
+        // After a failure the server ends the transaction with a rollback instead.
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            ResultHandle(PQexec(conn, "COMMIT"));
+    }
+    LargeRead(const LargeRead &) = delete;
+    LargeRead &operator=(const LargeRead &) = delete;
+
+    // The next batch; null past the last one. Raises DatabaseError, or SilentAbort when the user
+    // cancels.
+    ResultHandle next()
+    {
+        settle();
+        ResultHandle batch = std::move(m_received);
+        if (batch && PQntuples(batch.get()) == m_batchRows)
+            ask(kBatchRows);
+        return batch;
+    }
+
+    // Receives the batch on its way, so that the connection can take another statement.
+    void settle()
+    {
+        if (!std::exchange(m_asked, false))
+            return;
+        PGconn *conn = m_engine.m_conn;
+        if (!awaitResult(conn)) {
+            cancel(conn);
+            throw SilentAbort();
+        }
+        ResultHandle result(PQgetResult(conn));
+        while (PGresult *left = PQgetResult(conn))
+            PQclear(left);
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            m_engine.raise(result.get());
+        m_received = std::move(result);
+    }
+
+private:
+    void ask(int rows)
+    {
+        m_batchRows = rows;
+        m_asked = PQsendQuery(m_engine.m_conn,
+                              QByteArray("FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_rows").constData());
+        if (m_asked)
+            m_engine.m_largeRead = this;
+        else
+            m_engine.raise(nullptr);
+    }
+
+    PostgresEngine &m_engine;
+    bool m_asked = false;
+    int m_batchRows = 0;
+    ResultHandle m_received;
+};
+
+namespace {
+
+// A result read forward in place: the values stay libpq's texts until asked for. A large result
+// comes in batches, each replacing the one before.
+class PostgresCursor final : public ResultCursor {
+public:
+    explicit PostgresCursor(ResultHandle result, std::unique_ptr<LargeRead> more = nullptr)
+        : m_result(std::move(result)), m_rows(PQntuples(m_result.get())), m_more(std::move(more))
+    {
+        const int columns = PQnfields(m_result.get());
+        m_kinds.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            m_kinds.push_back(kindOf(PQftype(m_result.get(), c)));
+    }
+
+    int columnCount() const override { return int(m_kinds.size()); }
+    QString columnName(int column) const override { return QString::fromUtf8(PQfname(m_result.get(), column)); }
+    bool step() override
+    {
+        while (++m_row >= m_rows) {
+            ResultHandle batch = m_more ? m_more->next() : nullptr;
+            if (!batch)
+                return false;
+            m_result = std::move(batch);
+            m_rows = PQntuples(m_result.get());
+            m_row = -1;
+        }
+        return true;
+    }
+
+    bool isNull(int column) const override { return PQgetisnull(m_result.get(), m_row, column); }
+    bool isBlob(int column) const override { return m_kinds[column] == Kind::Bytes && !isNull(column); }
+
+    QString text(int column) const override
+    {
+        if (isNull(column))
+            return QString();
+        switch (m_kinds[column]) {
+        case Kind::Real:
+            return realText(real(column));
+        case Kind::Boolean:
+            return raw(column) == "t" ? QStringLiteral("1") : QStringLiteral("0");
+        case Kind::Bytes:
+            return QString::fromUtf8(bytes(column));
+        default:
+            return QString::fromUtf8(raw(column));
+        }
+    }
+
+    std::optional<QByteArrayView> utf8(int column) const override
+    {
+        if (isNull(column))
+            return QByteArrayView();
+        switch (m_kinds[column]) {
+        case Kind::Integer:
+        case Kind::Text:
+            return raw(column);
+        case Kind::Boolean:
+            return raw(column) == "t" ? QByteArrayView("1") : QByteArrayView("0");
+        default:
+            return std::nullopt;
+        }
+    }
+
+    qint64 integer(int column) const override
+    {
+        if (isNull(column))
+            return 0;
+        switch (m_kinds[column]) {
+        case Kind::Integer: {
+            const QByteArrayView digits = raw(column);
+            qint64 number = 0;
+            std::from_chars(digits.begin(), digits.end(), number);
+            return number;
+        }
+        case Kind::Boolean:
+            return raw(column) == "t" ? 1 : 0;
+        default:
+            return integerOfText(text(column));
+        }
+    }
+
+    QByteArray bytes(int column) const override
+    {
+        if (m_kinds[column] != Kind::Bytes)
+            return raw(column).toByteArray();
+        size_t length = 0;
+        unsigned char *decoded =
+            PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_result.get(), m_row, column)),
+                            &length);
+        const QByteArray out(reinterpret_cast<const char *>(decoded), qsizetype(length));
+        PQfreemem(decoded);
+        return out;
+    }
+
+    QVariant value(int column) const override
+    {
+        if (isNull(column))
+            return QVariant();
+        switch (m_kinds[column]) {
+        case Kind::Integer:
+        case Kind::Boolean:
+            return QVariant(integer(column));
+        case Kind::Real:
+            return QVariant(real(column));
+        case Kind::Bytes:
+            return QVariant(bytes(column));
+        default:
+            return QVariant(QString::fromUtf8(raw(column)));
+        }
+    }
+
+    bool holds(int column, const QVariant &earlier) const override
+    {
+        const QVariant now = value(column);
+        return now.typeId() == earlier.typeId() && now == earlier;
+    }
+
+private:
+    QByteArrayView raw(int column) const
+    {
+        return QByteArrayView(PQgetvalue(m_result.get(), m_row, column), PQgetlength(m_result.get(), m_row, column));
+    }
+    double real(int column) const { return std::strtod(PQgetvalue(m_result.get(), m_row, column), nullptr); }
+
+    ResultHandle m_result;
+    int m_rows;
+    int m_row = -1;
+    std::vector<Kind> m_kinds;
+    std::unique_ptr<LargeRead> m_more;
+};
+
+// Whether the text reads rows and nothing else, so that a cursor can hand them over in batches.
+bool readsRowsOnly(const QString &sql)
+{
+    static const QRegularExpression reading(QStringLiteral("^\\s*(select|with)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return reading.match(sql).hasMatch();
+}
+
+} // namespace
+
+// The connection, made again when the server went away since the last action.
+// A large result being read has its batch on the way received first.
+PGconn *PostgresEngine::connected()
+{
+    if (m_largeRead)
+        m_largeRead->settle();
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return m_conn;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("The database server cannot be reached (%1): %2")
+                                .arg(serverDescription(m_location), trimmedMessage(PQerrorMessage(m_conn))));
+    setUpSession();
+    return m_conn;
+}
 
 void PostgresEngine::execute(const QString &sql, const QList<QVariant> &values)
 {
@@ -530,6 +630,33 @@ std::unique_ptr<ResultCursor> PostgresEngine::query(const QString &sql, const QL
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         raise(result.get());
     return std::make_unique<PostgresCursor>(std::move(result));
+}
+
+// Rows in batches from a cursor (LargeRead), the first batch read here. A text that is no single
+// query (the server refuses it as a cursor), or a read inside a transaction, gives its rows at once.
+std::unique_ptr<ResultCursor> PostgresEngine::queryLarge(const QString &sql, const QList<QVariant> &values)
+{
+    PGconn *conn = connected();
+    if (!readsRowsOnly(sql) || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return query(sql, values, false);
+    execute(QStringLiteral("BEGIN"), {});
+    std::unique_ptr<LargeRead> more;
+    try {
+        const ResultHandle declared = run(conn, QStringLiteral("DECLARE tarvo_rows NO SCROLL CURSOR FOR ") + sql,
+                                          values, true);
+        if (PQresultStatus(declared.get()) != PGRES_COMMAND_OK) {
+            if (PQstatus(conn) != CONNECTION_OK)
+                raise(declared.get());
+            rollback();
+            return query(sql, values, false);
+        }
+        more = std::make_unique<LargeRead>(*this);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    ResultHandle first = more->next(); // a failure ends the transaction with `more`
+    return std::make_unique<PostgresCursor>(std::move(first), std::move(more));
 }
 
 void PostgresEngine::raise(const PGresult *result)

@@ -9,6 +9,8 @@ typedef struct pg_result PGresult;
 
 namespace tarvo {
 
+class LargeRead;
+
 // A server named by a connection URI ("postgresql://user@host:5432/dbname?sslmode=prefer") or
 // libpq's keyword=value text.
 bool isPostgresLocation(const QString &location);
@@ -29,6 +31,7 @@ public:
     QString sortCollation() const override { return m_sortCollation; }
     void execute(const QString &sql, const QList<QVariant> &values) override;
     std::unique_ptr<ResultCursor> query(const QString &sql, const QList<QVariant> &values, bool reuse) override;
+    std::unique_ptr<ResultCursor> queryLarge(const QString &sql, const QList<QVariant> &values) override;
     void beginWrite() override;
     void lockRecord(const QString &table, qint64 id) override;
     void lockRecordCounter(const QString &table) override;
@@ -43,6 +46,7 @@ public:
     void shareTables(const QStringList &tables) override;
 
 private:
+    friend class LargeRead;
     PGconn *connected();
     void setUpSession();
     QString usersCollation();
@@ -51,6 +55,7 @@ private:
     void lookAtChangeLog();
     [[noreturn]] void raise(const PGresult *result);
     PGconn *m_conn = nullptr;
+    LargeRead *m_largeRead = nullptr; // the large result being read, whose next batch may be on its way
     QString m_location;
     QString m_sortCollation; // chosen for the locale when the session is set up
     bool m_othersChanged = false;

@@ -355,22 +355,36 @@ void SqlConnection::executeWithBlobs(const QString &sql, const QList<QByteArray>
 
 SqlQuery SqlConnection::query(const QString &sql)
 {
-    return run(SqlStatement(sql), false);
+    return run(SqlStatement(sql), Reading::Once);
 }
 
 SqlQuery SqlConnection::query(const SqlStatement &statement)
 {
-    return run(statement, false);
+    return run(statement, Reading::Once);
 }
 
 SqlQuery SqlConnection::queryKept(const SqlStatement &statement)
 {
-    return run(statement, true);
+    return run(statement, Reading::Kept);
 }
 
-SqlQuery SqlConnection::run(const SqlStatement &statement, bool reuse)
+SqlQuery SqlConnection::queryLarge(const QString &sql)
 {
-    return SqlQuery(engine().query(statementText(statement), statement.parameters(), reuse), this);
+    return run(SqlStatement(sql), Reading::Large);
+}
+
+SqlQuery SqlConnection::queryLarge(const SqlStatement &statement)
+{
+    return run(statement, Reading::Large);
+}
+
+SqlQuery SqlConnection::run(const SqlStatement &statement, Reading reading)
+{
+    const QString sql = statementText(statement);
+    const QList<QVariant> values = statement.parameters();
+    return SqlQuery(reading == Reading::Large ? engine().queryLarge(sql, values)
+                                              : engine().query(sql, values, reading == Reading::Kept),
+                    this);
 }
 
 bool SqlConnection::othersChanged()

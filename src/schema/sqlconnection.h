@@ -139,6 +139,10 @@ public:
     // query() for a statement run again and again with other values (a few such texts per run):
     // the engine may keep it prepared until the connection closes.
     SqlQuery queryKept(const SqlStatement &statement);
+    // query() for a result of any size, such as a grid's (DatabaseEngine::queryLarge): until the
+    // query is gone the connection runs nothing else.
+    SqlQuery queryLarge(const QString &sql);
+    SqlQuery queryLarge(const SqlStatement &statement);
     // The text that the open engine runs for `statement` (SqlStatement::parameterisedSql).
     QString statementText(const SqlStatement &statement) const;
 
@@ -168,7 +172,8 @@ public:
     DatabaseEngine &engine() const; // raises DatabaseError when not open
 
 private:
-    SqlQuery run(const SqlStatement &statement, bool reuse);
+    enum class Reading { Once, Kept, Large };
+    SqlQuery run(const SqlStatement &statement, Reading reading);
     QString m_location;
     QString m_password; // as the user gave it for this server; never written anywhere
     std::unique_ptr<DatabaseEngine> m_engine;

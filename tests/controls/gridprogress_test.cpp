@@ -1,7 +1,7 @@
-// A long grid fill keeps the windows painting, shows its progress, Cancel leaves the grid as it
-// was, and a fill asked for while one runs is left out. A real database file of some thousands of
-// rows; where a test wants the progress window, it shows at once (the scripted desktop's delay
-// is 0).
+// A long grid fill keeps the windows painting, shows its progress and its first rows, Cancel
+// leaves the grid as it was (or, once rows are on show, keeps those), and a fill asked for while
+// one runs is left out. A real database file of some thousands of rows; where a test wants the
+// progress window, it shows at once (the scripted desktop's delay is 0).
 #include "controls/dbstringgridex.h"
 #include "controls/tform.h"
 #include "platform/projectfolder.h"
@@ -226,6 +226,36 @@ TEST_F(GridProgress, CancelLeavesTheGridAsItWas)
         // A refresh runs what the rows on show were read by, not the cancelled fill.
         grid->dbRefresh();
         EXPECT_EQ(shown(), before);
+    }
+}
+
+// Rows on show at each update of the progress window, while a fill of paced rows runs (about 1 s).
+TEST_F(GridProgress, ALongFillShowsItsFirstRowsWhileTheRestArriveAndCancelKeepsThem)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+        searchPeople();
+        QList<int> rowsOnShow;
+        ScriptedInteraction desktop;
+        desktop.showProgressAfter(0ms, [&](qint64 done) {
+            rowsOnShow << grid->rowCount() - 1;
+            return !cancel || done < kPets / 2;
+        });
+        grid->setDbSQL(u"SELECT paced(name), id FROM pet"_s);
+        grid->dbSQLExecute();
+
+        ASSERT_FALSE(rowsOnShow.empty());
+        EXPECT_EQ(rowsOnShow.front(), 3); // the people, until the fill has run a while
+        const QList<int> between = rowsOnShow.sliced(1, rowsOnShow.size() - 2);
+        EXPECT_TRUE(std::any_of(between.begin(), between.end(), [](int rows) { return rows > 3 && rows < kPets / 2; }))
+            << "no rows shown before the end";
+        const qint64 read = desktop.progressWindows().front().updates.back();
+        const int rows = cancel ? int(read) : kPets;
+        EXPECT_EQ(grid->rowCount() - 1, rows);
+        EXPECT_EQ(grid->dbListId().size(), rows);
+        EXPECT_EQ(grid->cell(0, rows), u"pet %1"_s.arg(rows, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(grid->dbListId().back(), QString::number(rows));
+        EXPECT_EQ(grid->dbSQL(), u"SELECT paced(name), id FROM pet"_s);
     }
 }
 

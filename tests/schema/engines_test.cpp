@@ -275,6 +275,46 @@ TEST_P(Engines, CancelStopsALongStatementAndTheConnectionServesTheNext)
     EXPECT_EQ(m_db.query(QStringLiteral("SELECT count(*) FROM city")).integer(0), 2);
 }
 
+// Every row of every column as text, row after row.
+QStringList everyValue(SqlQuery query)
+{
+    QStringList values;
+    for (; !query.eof(); query.next())
+        for (int c = 0; c < query.columnCount(); ++c)
+            values << query.text(c);
+    return values;
+}
+
+TEST_P(Engines, ALargeResultReadsAsTheWholeOneDoes)
+{
+    createTables("[city]\n_name=TEXT\n");
+    m_db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+                                "INSERT INTO city (name) SELECT 'city ' || i FROM n"));
+    const QString statements[] = {
+        QStringLiteral("SELECT id, name FROM city ORDER BY id"),             // several batches
+        QStringLiteral("SELECT id FROM city WHERE id <= 11000 ORDER BY id"), // batches full to the last row
+        QStringLiteral("  select count(*) from city"),
+        QStringLiteral("WITH c AS (SELECT name FROM city WHERE id <= 3) SELECT name FROM c ORDER BY name"),
+        QStringLiteral("SELECT name FROM city WHERE id < 0"),
+        QStringLiteral("SELECT 1; SELECT 2"), // no single query: read at once, as query() reads it
+        QStringLiteral("UPDATE city SET name = name WHERE id = 1"),
+    };
+    for (const QString &sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        const QStringList whole = everyValue(m_db.query(sql));
+        EXPECT_EQ(everyValue(m_db.queryLarge(sql)), whole);
+        EXPECT_EQ(m_db.queryLarge(sql).columnCount(), m_db.query(sql).columnCount());
+    }
+
+    // A statement that comes while one is read is answered, and the read goes on where it was.
+    SqlQuery rows = m_db.queryLarge(QStringLiteral("SELECT id FROM city ORDER BY id"));
+    for (int i = 0; i < 1500; ++i)
+        rows.next();
+    EXPECT_EQ(m_db.query(QStringLiteral("SELECT count(*) FROM city")).integer(0), 25000);
+    EXPECT_EQ(rows.integer(0), 1501);
+    EXPECT_EQ(everyValue(std::move(rows)).size(), 25000 - 1500);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Engines, ::testing::Values(Engine::File, Engine::Server),
                          [](const auto &p) { return std::string(test::engineName(p.param)); });
 
@@ -407,6 +447,55 @@ TEST_F(Server, ChangeNoticesThatComeWithALongStatementAreKept)
     ASSERT_TRUE(theirs);
     EXPECT_EQ(db.takeChangedTables(), QStringList{QStringLiteral("city")});
     EXPECT_TRUE(db.othersChanged());
+}
+
+// A large result is read through a cursor in a transaction of its own: a failure in its middle, a
+// Cancel between its batches and its end all end that transaction.
+TEST_F(Server, ALargeReadEndsItsTransactionHoweverItEnds)
+{
+    SqlConnection db;
+    db.setDatabase(m_server->location());
+    db.open();
+    const auto outsideATransaction = [&] {
+        return db.query(QStringLiteral("SELECT transaction_timestamp() = statement_timestamp()")).text(0)
+               == QStringLiteral("1");
+    };
+    {
+        SqlQuery rows = db.queryLarge(QStringLiteral("SELECT 1 / (20000 - i) FROM generate_series(1, 30000) i"));
+        EXPECT_THROW(
+            {
+                while (!rows.eof())
+                    rows.next();
+            },
+            DatabaseError);
+    }
+    EXPECT_TRUE(outsideATransaction());
+
+    test::ScriptedInteraction desktop;
+    int updates = 0;
+    desktop.showProgressAfter(0ms, [&](qint64) { return ++updates < 3; });
+    {
+        WorkProgress work(QStringLiteral("Reading"));
+        EXPECT_THROW(
+            {
+                SqlQuery rows = db.queryLarge(
+                    QStringLiteral("SELECT i, pg_sleep(0.0002) FROM generate_series(1, 30000) i"));
+                while (!rows.eof())
+                    rows.next();
+            },
+            SilentAbort);
+    }
+    EXPECT_EQ(updates, 3);
+    EXPECT_TRUE(outsideATransaction());
+
+    { // left after a few rows, read from the server's cursor
+        SqlQuery rows = db.queryLarge(QStringLiteral("SELECT i FROM generate_series(1, 30000) i"));
+        rows.next();
+        EXPECT_EQ(db.query(QStringLiteral("SELECT string_agg(name, ',') FROM pg_cursors")).text(0),
+                  QStringLiteral("tarvo_rows"));
+    }
+    EXPECT_TRUE(outsideATransaction());
+    EXPECT_EQ(db.query(QStringLiteral("SELECT 7")).text(0), QStringLiteral("7"));
 }
 
 TEST_F(Server, BadLocationsAreReportedWithoutThePassword)
