@@ -1,5 +1,6 @@
 // The result grid's search fill on a PostgreSQL server against its floor: the same statement run
-// with libpq alone, every value read in place. Needs a server: TARVO_TEST_SERVER names one whose
+// with libpq alone, in the same batches of a cursor, every value read in place; and, at a million
+// rows, how soon the first rows are on show. Needs a server: TARVO_TEST_SERVER names one whose
 // user may create databases (scripts/bench starts a throw-away one when it is unset); the
 // benchmark works in a database of its own, dropped at the end.
 #include "schema/createtables.h"
@@ -7,6 +8,7 @@
 #include "support/libpqfloor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kManyRows = 1000000;
 
 QString server()
 {
@@ -50,14 +53,15 @@ void runOn(PGconn *conn, const QString &sql)
 
 struct Project {
     QTemporaryDir dir;
-    QString name = QStringLiteral("tarvo_bench_%1").arg(QCoreApplication::applicationPid());
+    QString name;
     PGconn *admin = nullptr; // plain libpq: Tarvo would add its change tables to the server's own database
     SqlConnection db;
     PGconn *floor = nullptr;
     TForm form;
     TdbStringGridEx *grid = nullptr;
 
-    Project()
+    explicit Project(int rows)
+        : name(QStringLiteral("tarvo_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows))
     {
         // The tables as Tarvo makes them on a server (with its change triggers); the same rows as
         // the file benchmark (bench/grid.cpp).
@@ -73,7 +77,7 @@ struct Project {
                                   " SELECT i, 'name ' || lpad(i::text, 6, '0'),"
                                   " to_char(date '2000-01-01' + i % 9000, 'YYYY-MM-DD') || ' 00:00:00.000',"
                                   " i % 2, i * 7, i % 50 + 1 FROM generate_series(1, %1) i")
-                       .arg(kRows));
+                       .arg(rows));
         db.execute(u"ANALYZE"_s);
         floor = connectTo(databaseOnServer(name));
         grid = addItemGrid(form, db);
@@ -89,14 +93,18 @@ struct Project {
 };
 
 // Null and the benchmark skipped when no server is named.
-Project *project(benchmark::State &state)
+Project *project(benchmark::State &state, int rows = kRows)
 {
     if (server().isEmpty()) {
         state.SkipWithError("TARVO_TEST_SERVER names no server (scripts/bench starts one)");
         return nullptr;
     }
-    static Project p;
-    return &p;
+    if (rows == kRows) {
+        static Project p(kRows);
+        return &p;
+    }
+    static Project many(kManyRows);
+    return &many;
 }
 
 void BM_ServerGridSearchFill(benchmark::State &state)
@@ -120,8 +128,52 @@ void BM_LibpqFloor(benchmark::State &state)
     const QByteArray sql = p->db.statementText(search).toUtf8();
     const QList<QVariant> parameters = search.parameters();
     for (auto _ : state)
-        readEveryValueWithLibpq(p->floor, sql, parameters);
+        readEveryValueInBatches(p->floor, sql, parameters, [] {});
 }
 BENCHMARK(BM_LibpqFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// From the search to the first rows on show, at a million rows; the whole fill as a counter.
+void BM_ServerGridFirstRows(benchmark::State &state)
+{
+    Project *p = project(state, kManyRows);
+    if (!p)
+        return;
+    const GridModel *model = p->grid->gridModel();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 firstRows = -1;
+        const auto shown = QObject::connect(model, &GridModel::modelReset, [&] {
+            if (firstRows < 0 && model->dataRows() > 1)
+                firstRows = clock.nsecsElapsed();
+        });
+        clock.start();
+        p->grid->dbExecute();
+        state.counters["whole_fill_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        QObject::disconnect(shown);
+        state.SetIterationTime(double(firstRows) / 1e9);
+    }
+}
+BENCHMARK(BM_ServerGridFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first batch with libpq alone.
+void BM_LibpqFirstBatch(benchmark::State &state)
+{
+    Project *p = project(state, kManyRows);
+    if (!p)
+        return;
+    p->grid->dbExecute();
+    const QByteArray sql = p->db.statementText(p->grid->lastSearch()).toUtf8();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 firstBatch = -1;
+        clock.start();
+        readEveryValueInBatches(p->floor, sql, p->grid->lastSearch().parameters(), [&] {
+            if (firstBatch < 0)
+                firstBatch = clock.nsecsElapsed();
+        });
+        state.SetIterationTime(double(firstBatch) / 1e9);
+    }
+}
+BENCHMARK(BM_LibpqFirstBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -59,25 +59,41 @@ QString filterTables(const QList<QObject *> &controls)
     return items;
 }
 
-QString joinClauses(const QString &generalTable, const QStringList &joined)
+// The joins of the other tables, each through the "id_" column that links it to the main table or to
+// a table joined before it.
+struct Joins {
+    QString sql;
+    // No join repeats a row of the main table: each joined table is found through an "id_" column
+    // of the rows it joins to, so it adds one row at most. A table that holds the "id_" column
+    // itself (a child) may add many; so may one that cannot be joined at all (the server then
+    // names the fault).
+    bool oneRowPerRecord = true;
+};
+
+Joins joinClauses(const QString &generalTable, const QStringList &joined)
 {
     const QStringList candidates = QStringList{generalTable} + joined;
-    QString sql;
+    Joins joins;
     for (const QString &t : joined) {
+        bool linked = false;
         for (const QString &l : candidates) {
             if (FindCatalogueField(l, QStringLiteral("id_") + t)) {
-                sql += QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" ON ") + l + QStringLiteral(".id_") + t
-                       + QLatin1Char('=') + t + QStringLiteral(".id");
+                joins.sql += QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" ON ") + l
+                             + QStringLiteral(".id_") + t + QLatin1Char('=') + t + QStringLiteral(".id");
+                linked = true;
                 break;
             }
             if (FindCatalogueField(t, QStringLiteral("id_") + l)) {
-                sql += QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" ON ") + l + QStringLiteral(".id=") + t
-                       + QStringLiteral(".id_") + l;
+                joins.sql += QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" ON ") + l
+                             + QStringLiteral(".id=") + t + QStringLiteral(".id_") + l;
+                joins.oneRowPerRecord = false;
+                linked = true;
                 break;
             }
         }
+        joins.oneRowPerRecord = joins.oneRowPerRecord && linked;
     }
-    return sql;
+    return joins;
 }
 
 class Conditions {
@@ -218,11 +234,14 @@ SqlStatement buildSearchStatement(const SearchParameters &search, const FormBase
     const bool limitedToParent = search.parentTableId != -1;
     const QList<QObject *> controls = limitedToParent ? QList<QObject *>() : filterControls(search, form);
 
-    SqlStatement statement(QStringLiteral("SELECT DISTINCT "));
+    const Joins joins = joinClauses(gt, GetJoinedTables(gt, filterTables(controls) + search.listFields));
+    // With the main table's id in every row, DISTINCT removes only the repeats that a child's join
+    // makes. Without such a join it removes nothing, but a server would still see every row before
+    // giving the first.
+    SqlStatement statement(joins.oneRowPerRecord ? QStringLiteral("SELECT ") : QStringLiteral("SELECT DISTINCT "));
     selectList(search, statement);
     statement.sql(QLatin1Char(',') + gt + QStringLiteral(".id FROM ") + gt);
-    const QStringList joined = GetJoinedTables(gt, filterTables(controls) + search.listFields);
-    statement.sql(joinClauses(gt, joined));
+    statement.sql(joins.sql);
 
     if (!limitedToParent)
         filterConditions(controls, gt, statement, messageOwner);

@@ -112,7 +112,7 @@ TEST_F(Grid, ASearchWithAFilterJoinAndSortRunsAndFills)
     grid->setDbSQL(u"SELECT 1"_s);
     grid->dbExecute();
     EXPECT_EQ(grid->lastSearch().renderedText(),
-              u"SELECT DISTINCT person.name,city.name,person.id FROM person LEFT OUTER JOIN city"
+              u"SELECT person.name,city.name,person.id FROM person LEFT OUTER JOIN city"
               " ON person.id_city=city.id WHERE person.age>=30 ORDER BY person.name ASC"_s);
     EXPECT_TRUE(grid->dbSQL().isEmpty());
     EXPECT_TRUE(grid->dbIfUsed());
@@ -157,7 +157,7 @@ public:
 
 TEST_F(GridStatement, TextsOfTheSearch)
 {
-    const QString head = u"SELECT DISTINCT person.name,person.id FROM person"_s;
+    const QString head = u"SELECT person.name,person.id FROM person"_s;
     const TDateTime afternoon = TDateTime::fromDateAndTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     const StatementCase cases[] = {
         {"no_values", [](Grid &) {}, ""},
@@ -247,6 +247,24 @@ TEST_F(Grid, JoinsDictionaryLastReverseLinkAndFilterTables)
                                                  " LEFT OUTER JOIN city ON person.id_city=city.id"_s);
 }
 
+// A search lists each record once: a filter on a child (two pets of one person) makes the search
+// DISTINCT; lookups only (a city per person) cannot repeat a record, and leave it out.
+TEST_F(Grid, EachRecordIsListedOnceWhateverItsJoins)
+{
+    db.execute(u"INSERT INTO pet VALUES (2, 'Rex', 1)"_s);
+    auto *pet = add<TdbEdit>(u"edPet"_s, u"pet"_s, u"name"_s);
+    pet->setDbFilter(u"="_s);
+    grid->setDbListFields(u"person.name,city.name"_s);
+    for (const bool byPet : {true, false}) {
+        SCOPED_TRACE(byPet ? "filtered by a child" : "lookups only");
+        pet->setText(byPet ? u"rex"_s : QString());
+        grid->setDbListControls(u"edPet"_s);
+        grid->dbExecute();
+        EXPECT_EQ(grid->lastSearch().renderedText().startsWith(u"SELECT DISTINCT "_s), byPet);
+        EXPECT_EQ(grid->dbListId(), byPet ? QStringList{u"1"_s} : QStringList({u"1"_s, u"2"_s, u"3"_s}));
+    }
+}
+
 TEST_F(Grid, NumericFilterRejectsNonNumbers)
 {
     struct Case {
@@ -267,7 +285,7 @@ TEST_F(Grid, NumericFilterRejectsNonNumbers)
         if (!c.condition)
             ui.expectMessage();
         grid->dbExecute();
-        const QString head = u"SELECT DISTINCT person.name,person.id FROM person"_s;
+        const QString head = u"SELECT person.name,person.id FROM person"_s;
         EXPECT_EQ(grid->lastSearch().renderedText(), head + (c.condition ? QString::fromUtf8(c.condition) : QString()));
         EXPECT_EQ(age->text(), c.condition ? QString::fromUtf8(c.text) : QString());
     }
