@@ -61,9 +61,10 @@ void appendId(PackedCells &ids, const SqlQuery &query, int column)
 // Dates, times and moments as shown in one format, with their sort keys. They repeat down a
 // column in no order, and formatting one through the locale costs far more than reading it, so
 // each stored text is formatted once (up to kMaxEntries of them, so that a column of distinct
-// values cannot grow the cache at will). The cache is kept compact, the stored bytes in place of
-// the key and the shown texts in one buffer: as a QHash of byte arrays and strings, a lookup cost
-// three or four cache misses, more than reading the cell.
+// values cannot grow the cache at will). The cache is kept compact, since a lookup in no order
+// costs its cache misses: the hash table holds a tag and an entry number per slot, small enough to
+// stay in the processor's cache; the entry holds the stored bytes in place of the key, beside what
+// the cell needs; the shown texts sit in one buffer.
 class ShownMoments {
 public:
     explicit ShownMoments(QString format) : m_format(std::move(format)) {}
@@ -83,16 +84,40 @@ public:
     }
 
 private:
-    static constexpr qsizetype kMaxStored = 27; // the database writes at most 23 bytes
+    static constexpr qsizetype kMaxStored = 31; // the database writes at most 23 bytes
     static constexpr qsizetype kMaxEntries = 16384;
-    using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1 (0: free)
+    // The bytes, zeros, their count + 1; hashed and compared as four words.
+    struct alignas(8) Stored {
+        std::array<char, kMaxStored + 1> bytes;
+        std::array<quint64, 4> words() const
+        {
+            std::array<quint64, 4> w;
+            std::memcpy(w.data(), bytes.data(), sizeof w);
+            return w;
+        }
+        bool operator==(const Stored &other) const
+        {
+            const std::array<quint64, 4> a = words(), b = other.words();
+            return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+        }
+        quint64 hash(size_t seed) const
+        {
+            const std::array<quint64, 4> w = words();
+            quint64 h = (quint64(seed) ^ w[0]) * 0x9E3779B97F4A7C15ULL;
+            h = (h ^ w[1]) * 0xC2B2AE3D27D4EB4FULL;
+            h = (h ^ w[2]) * 0x165667B19E3779F9ULL;
+            h = (h ^ w[3]) * 0x9E3779B97F4A7C15ULL;
+            return h ^ (h >> 29);
+        }
+    };
     struct Slot {
-        Stored stored;
+        quint32 tag; // high bits of the hash, never 0; 0: a free slot
         quint32 entry;
     };
     struct Entry {
-        qsizetype textStart;
-        qsizetype textSize;
+        Stored stored;
+        quint32 textStart;
+        quint32 textSize;
         double key;
     };
     struct Shown {
@@ -111,8 +136,8 @@ private:
     {
         Stored stored{};
         if (!utf8.isEmpty()) // an empty text may come without bytes at all
-            std::memcpy(stored.data(), utf8.data(), size_t(utf8.size()));
-        stored[kMaxStored] = char(utf8.size() + 1);
+            std::memcpy(stored.bytes.data(), utf8.data(), size_t(utf8.size()));
+        stored.bytes[kMaxStored] = char(utf8.size() + 1);
         if (m_entries.size() >= kMaxEntries) {
             m_slots.clear();
             m_entries.clear();
@@ -120,33 +145,39 @@ private:
         }
         if (m_entries.size() >= m_slots.size() / 2)
             grow();
-        Slot &slot = slotFor(stored);
-        if (slot.stored[kMaxStored] == 0) {
+        const quint64 hash = stored.hash(m_seed);
+        Slot &slot = slotFor(stored, hash);
+        if (slot.tag == 0) {
             const Shown value = shown(QString::fromUtf8(utf8));
-            slot = {stored, quint32(m_entries.size())};
-            m_entries.append({m_texts.size(), value.text.size(), value.key});
+            slot = {tagOf(hash), quint32(m_entries.size())};
+            m_entries.append({stored, quint32(m_texts.size()), quint32(value.text.size()), value.key});
             m_texts.append(value.text);
         }
         return slot.entry;
     }
 
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32) | 1; }
+
     // The slot that holds `stored`, or the free one where it goes: open addressing, linear probing.
-    Slot &slotFor(const Stored &stored)
+    Slot &slotFor(const Stored &stored, quint64 hash)
     {
         const size_t mask = size_t(m_slots.size() - 1);
-        for (size_t i = qHashBits(stored.data(), stored.size(), m_seed) & mask;; i = (i + 1) & mask) {
-            Slot &slot = m_slots[qsizetype(i)];
-            if (slot.stored == stored || slot.stored[kMaxStored] == 0)
+        const quint32 tag = tagOf(hash);
+        Slot *const table = m_slots.data();
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            Slot &slot = table[i];
+            if (slot.tag == 0 || (slot.tag == tag && m_entries.at(slot.entry).stored == stored))
                 return slot;
         }
     }
 
     void grow()
     {
-        const QList<Slot> old = std::exchange(m_slots, QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2)));
-        for (const Slot &slot : old)
-            if (slot.stored[kMaxStored] != 0)
-                slotFor(slot.stored) = slot;
+        m_slots = QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2));
+        for (qsizetype e = 0; e < m_entries.size(); ++e) {
+            const quint64 hash = m_entries.at(e).stored.hash(m_seed);
+            slotFor(m_entries.at(e).stored, hash) = {tagOf(hash), quint32(e)};
+        }
     }
 
     const QString m_format;

@@ -501,15 +501,16 @@ public:
         }
     }
 
+    // libpq gives a null as an empty text, so only a flag asks whether the value is null.
     std::optional<QByteArrayView> utf8(int column) const override
     {
-        if (isNull(column))
-            return QByteArrayView();
         switch (m_kinds[column]) {
         case Kind::Integer:
         case Kind::Text:
             return raw(column);
         case Kind::Boolean:
+            if (isNull(column))
+                return QByteArrayView();
             return raw(column) == "t" ? QByteArrayView("1") : QByteArrayView("0");
         default:
             return std::nullopt;
