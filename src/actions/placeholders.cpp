@@ -12,17 +12,12 @@ namespace tarvo {
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString pickerValue(TdbDateTimePicker &picker)
+QString pickerValue(TdbDateTimePicker &picker, const SqlDialect &dialect)
 {
     if (!picker.checked())
         return QStringLiteral("NULL");
     picker.requireValidInput();
-    return quoted(picker.kind() == TdbDateTimePicker::dtkDate ? picker.dbGetDate() : picker.dbGetTime());
+    return dialect.textLiteral(picker.kind() == TdbDateTimePicker::dtkDate ? picker.dbGetDate() : picker.dbGetTime());
 }
 
 bool isQuote(QChar c)
@@ -97,7 +92,7 @@ QString escapedForLiteral(const QString &value, QChar quote, bool backslashEscap
 
 } // namespace
 
-std::optional<PlaceholderValue> placeholderValue(QObject &component)
+std::optional<PlaceholderValue> placeholderValue(QObject &component, const SqlDialect &dialect)
 {
     std::optional<PlaceholderValue> value;
     visitBoundControl(
@@ -113,10 +108,10 @@ std::optional<PlaceholderValue> placeholderValue(QObject &component)
                 value = PlaceholderValue{box.sqlValue(), false};
             },
             [&](TdbDateTimePicker &picker) {
-                value = PlaceholderValue{pickerValue(picker), false};
+                value = PlaceholderValue{pickerValue(picker, dialect), false};
             },
             [&](TdbMonthCalendar &calendar) {
-                value = PlaceholderValue{quoted(calendar.dbGetDate()), false};
+                value = PlaceholderValue{dialect.textLiteral(calendar.dbGetDate()), false};
             },
             Ignore<TdbStringGridEx, TdbImageDataBase, TdbFileToDatabase>{}, // their placeholders stay in the text
         });
@@ -206,12 +201,12 @@ QString replacePlaceholder(const QString &sql, const QString &name, const QStrin
     return result;
 }
 
-QString expandPlaceholders(const FormBase &form, const QString &sql)
+QString expandPlaceholders(const FormBase &form, const QString &sql, const SqlDialect &dialect)
 {
     QString expanded = sql;
     for (QObject *component : form.components())
         if (!component->objectName().isEmpty())
-            if (const auto value = placeholderValue(*component))
+            if (const auto value = placeholderValue(*component, dialect))
                 expanded = replacePlaceholder(expanded, component->objectName(), value->text, value->typed);
     return expanded;
 }

@@ -14,19 +14,21 @@ class QObject;
 namespace tarvo {
 
 class FormBase;
+class SqlDialect;
 
 struct PlaceholderValue {
     QString text;
     bool typed = true; // a user's text; false for values Tarvo forms itself (ids, NULL, dates)
 };
 
-// The value an input control puts in; nullopt for components that are no input control.
-std::optional<PlaceholderValue> placeholderValue(QObject &component);
+// The value an input control puts in; nullopt for components that are no input control. Dates
+// and times are text literals of `dialect`, the engine that runs the statement.
+std::optional<PlaceholderValue> placeholderValue(QObject &component, const SqlDialect &dialect);
 
 // Replaces every "{name}" (ignoring case) outside comments; raises Error as said above.
 QString replacePlaceholder(const QString &sql, const QString &name, const QString &value, bool typed = true);
 
 // Walks the form's components in order, each replacement working on the previous result.
-QString expandPlaceholders(const FormBase &form, const QString &sql);
+QString expandPlaceholders(const FormBase &form, const QString &sql, const SqlDialect &dialect);
 
 } // namespace tarvo

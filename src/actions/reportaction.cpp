@@ -63,7 +63,7 @@ void actionReport(TdbButton &button, ActionContext &context)
     QString sql = button.dbSQL();
     if (button.dbGeneralTableId() != -1)
         sql.replace(QStringLiteral("$id"), QString::number(button.dbGeneralTableId()), Qt::CaseInsensitive);
-    sql = expandPlaceholders(buttonForm(button), sql);
+    sql = expandPlaceholders(buttonForm(button), sql, context.connection->dialect());
 
     ReportEngine &report = *context.report;
     if (!sql.isEmpty()) {

@@ -12,7 +12,7 @@ namespace tarvo {
 
 void actionSQL(TdbButton &button, ActionContext &context)
 {
-    const QString sql = expandPlaceholders(buttonForm(button), button.dbSQL());
+    const QString sql = expandPlaceholders(buttonForm(button), button.dbSQL(), context.connection->dialect());
     TdbStringGridEx *grid = button.dbResultControl().isEmpty() ? nullptr : resultGrid(button);
     if (!grid) {
         context.connection->execute(sql);

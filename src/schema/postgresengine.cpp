@@ -128,6 +128,11 @@ public:
     {
         return column + collate;
     }
+    // Double quotes would name a column here.
+    QString textLiteral(const QString &text) const override
+    {
+        return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
     bool readsEscapeStringLiterals() const override { return true; }
     bool nestsBlockComments() const override { return true; }
 };

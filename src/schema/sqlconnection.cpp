@@ -328,6 +328,11 @@ void SqlConnection::execute(const SqlStatement &statement)
     engine().execute(statementText(statement), statement.parameters());
 }
 
+const SqlDialect &SqlConnection::dialect() const
+{
+    return engine().dialect();
+}
+
 QString SqlConnection::statementText(const SqlStatement &statement) const
 {
     const DatabaseEngine &db = engine();

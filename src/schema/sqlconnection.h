@@ -145,6 +145,8 @@ public:
     SqlQuery queryLarge(const SqlStatement &statement);
     // The text that the open engine runs for `statement` (SqlStatement::parameterisedSql).
     QString statementText(const SqlStatement &statement) const;
+    // How the open engine wants SQL written.
+    const SqlDialect &dialect() const;
 
     // Whether other connections committed changes since the last call (false on the first).
     bool othersChanged();

@@ -20,6 +20,8 @@ public:
     // A column in the select list of a SELECT DISTINCT that is ordered in the user's order;
     // `collate` is " COLLATE " and the engine's collation, or empty.
     virtual QString selectedInUsersOrder(const QString &column, const QString &collate) const = 0;
+    // A text that Tarvo itself forms (a date, a time) as a literal in designer SQL.
+    virtual QString textLiteral(const QString &text) const = 0;
 
     // How the engine reads SQL text, so that a typed value put into designer SQL stays a value.
     // Whether E'…' is a literal in which a backslash escapes the next character (where it is

@@ -310,6 +310,12 @@ public:
         return column + QStringLiteral(" LIKE ") + marker;
     }
     QString selectedInUsersOrder(const QString &column, const QString &) const override { return column; }
+    // In double quotes, as projects written for the file database expect: the engine reads a quoted
+    // name that names no column as a text.
+    QString textLiteral(const QString &text) const override
+    {
+        return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
     bool readsEscapeStringLiterals() const override { return false; } // E'…' is a syntax error here
     // A comment ends at the first "*/".
     bool nestsBlockComments() const override { return false; }

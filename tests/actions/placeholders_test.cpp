@@ -10,7 +10,9 @@
 #include "support/serverdatabase.h"
 
 #include "platform/errors.h"
+#include "schema/postgresengine.h"
 #include "schema/sqlconnection.h"
+#include "schema/sqliteengine.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -116,6 +118,31 @@ TEST_P(PlaceholdersOnEngine, AHostileValueReadsBackAsItself)
         }
 }
 
+// A picker's date and a calendar's day are texts to the engine that runs the statement, whether it
+// stands alone or in a comparison.
+TEST_P(PlaceholdersOnEngine, DatesOfPickersAndCalendarsAreTextsOnEveryEngine)
+{
+    m_db.execute(QStringLiteral("CREATE TABLE visit (id INTEGER PRIMARY KEY, day TEXT)"));
+    m_db.execute(QStringLiteral(
+        "INSERT INTO visit (id, day) VALUES (1, '2024-05-01 00:00:00.000'), (2, '2024-05-02 00:00:00.000')"));
+    TForm form;
+    auto *picker = new TdbDateTimePicker(&form);
+    picker->setObjectName(QStringLiteral("Day"));
+    picker->setDateTime(TDateTime::fromQDateTime({QDate(2024, 5, 1), QTime(9, 30)}));
+    picker->setChecked(true);
+    form.addComponent(picker);
+    auto *calendar = new TdbMonthCalendar(&form);
+    calendar->setObjectName(QStringLiteral("Cal"));
+    calendar->setDateTime(TDateTime::fromQDateTime({QDate(2024, 5, 2), QTime(8, 0)}));
+    form.addComponent(calendar);
+
+    const QString sql = expandPlaceholders(
+        form, QStringLiteral("SELECT {Day}, count(*) FROM visit WHERE day >= {Day} AND day <= {Cal}"), m_db.dialect());
+    SqlQuery query = m_db.query(sql);
+    EXPECT_EQ(query.text(0), QStringLiteral("2024-05-01 00:00:00.000")) << sql.toStdString();
+    EXPECT_EQ(query.integer(1), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(, PlaceholdersOnEngine, testing::Values(test::Engine::File, test::Engine::Server),
                          [](const auto &p) { return std::string(test::engineName(p.param)); });
 
@@ -145,13 +172,15 @@ TEST(Placeholders, ValuesOfEveryInputControlInComponentOrder)
     calendar->setDateTime(TDateTime::fromQDateTime({QDate(2024, 5, 2), QTime(8, 0)}));
 
     const QString sql = QStringLiteral("{edit1}|{Combo}|{box}|{Day}|{Clock}|{Cal}");
-    EXPECT_EQ(expandPlaceholders(form, sql),
+    EXPECT_EQ(expandPlaceholders(form, sql, sqliteDialect()),
               QStringLiteral("'Smith'|-1|NULL|\"2024-05-01 00:00:00.000\"|NULL|\"2024-05-02 00:00:00.000\""));
+    EXPECT_EQ(expandPlaceholders(form, sql, postgresDialect()),
+              QStringLiteral("'Smith'|-1|NULL|'2024-05-01 00:00:00.000'|NULL|'2024-05-02 00:00:00.000'"));
 
     combo->setCurrentIndex(1);
     box->setState(TdbCheckBox::cbChecked);
     time->setChecked(true);
-    EXPECT_EQ(expandPlaceholders(form, QStringLiteral("{Combo},{Box},{Clock}")),
+    EXPECT_EQ(expandPlaceholders(form, QStringLiteral("{Combo},{Box},{Clock}"), sqliteDialect()),
               QStringLiteral("42,1,\"1899-12-30 14:05:00.000\""));
 }
 
