@@ -104,7 +104,7 @@ public:
 private:
     void search()
     {
-        for (SqlQuery rows = m_db.query(searchOfOrders(m_tag)); !rows.eof(); rows.next())
+        for (SqlQuery rows = m_db.queryLarge(searchOfOrders(m_tag)); !rows.eof(); rows.next()) // as a grid reads
             (void)rows.text(1);
         followChanges();
     }
@@ -166,7 +166,10 @@ public:
 
     QString round(int i, QList<double> &saveMs)
     {
-        run(m_search, m_searchValues);
+        run("BEGIN"); // a grid's search, read from a cursor
+        run("DECLARE tarvo_rows NO SCROLL CURSOR FOR " + m_search, m_searchValues);
+        run("FETCH FORWARD 1000 FROM tarvo_rows");
+        run("COMMIT");
         run("");
         const QByteArray number = (m_tag + u'-' + QString::number(i)).toUtf8();
         QElapsedTimer clock;
