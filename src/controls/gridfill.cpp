@@ -62,7 +62,9 @@ void appendId(PackedCells &ids, const SqlQuery &query, int column)
 // each stored text is formatted once (up to kMaxEntries of them, so that a column of distinct
 // values cannot grow the cache at will). The cache is kept compact, the stored bytes in place of
 // the key and the shown texts in one buffer: as a QHash of byte arrays and strings, a lookup cost
-// three or four cache misses, more than reading the cell.
+// three or four cache misses, more than reading the cell. The probed table holds only a hash and
+// an entry number per slot: with the stored bytes in it, it outgrew the processor's cache and a
+// probe of a column of distinct dates went to memory nearly every row.
 class ShownMoments {
 public:
     explicit ShownMoments(QString format) : m_format(std::move(format)) {}
@@ -84,14 +86,15 @@ public:
 private:
     static constexpr qsizetype kMaxStored = 27; // the database writes at most 23 bytes
     static constexpr qsizetype kMaxEntries = 16384;
-    using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1 (0: free)
+    using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1
     struct Slot {
-        Stored stored;
-        quint32 entry;
+        quint32 hash;
+        quint32 entry; // its index + 1; 0: free
     };
     struct Entry {
-        qsizetype textStart;
-        qsizetype textSize;
+        Stored stored;
+        quint32 textStart;
+        quint32 textSize;
         double key;
     };
     struct Shown {
@@ -119,23 +122,24 @@ private:
         }
         if (m_entries.size() >= m_slots.size() / 2)
             grow();
-        Slot &slot = slotFor(stored);
-        if (slot.stored[kMaxStored] == 0) {
+        const auto hash = quint32(qHashBits(stored.data(), stored.size(), m_seed));
+        Slot &slot = slotFor(hash, stored);
+        if (slot.entry == 0) {
             const Shown value = shown(QString::fromUtf8(utf8));
-            slot = {stored, quint32(m_entries.size())};
-            m_entries.append({m_texts.size(), value.text.size(), value.key});
+            m_entries.append({stored, quint32(m_texts.size()), quint32(value.text.size()), value.key});
             m_texts.append(value.text);
+            slot = {hash, quint32(m_entries.size())};
         }
-        return slot.entry;
+        return slot.entry - 1;
     }
 
     // The slot that holds `stored`, or the free one where it goes: open addressing, linear probing.
-    Slot &slotFor(const Stored &stored)
+    Slot &slotFor(quint32 hash, const Stored &stored)
     {
         const size_t mask = size_t(m_slots.size() - 1);
-        for (size_t i = qHashBits(stored.data(), stored.size(), m_seed) & mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[qsizetype(i)];
-            if (slot.stored == stored || slot.stored[kMaxStored] == 0)
+            if (slot.entry == 0 || (slot.hash == hash && m_entries.at(slot.entry - 1).stored == stored))
                 return slot;
         }
     }
@@ -143,9 +147,15 @@ private:
     void grow()
     {
         const QList<Slot> old = std::exchange(m_slots, QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2)));
-        for (const Slot &slot : old)
-            if (slot.stored[kMaxStored] != 0)
-                slotFor(slot.stored) = slot;
+        const size_t mask = size_t(m_slots.size() - 1);
+        for (const Slot &slot : old) {
+            if (slot.entry == 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_slots.at(qsizetype(i)).entry != 0)
+                i = (i + 1) & mask;
+            m_slots[qsizetype(i)] = slot;
+        }
     }
 
     const QString m_format;
