@@ -62,9 +62,9 @@ void appendId(PackedCells &ids, const SqlQuery &query, int column)
 // each stored text is formatted once (up to kMaxEntries of them, so that a column of distinct
 // values cannot grow the cache at will). The cache is kept compact, the stored bytes in place of
 // the key and the shown texts in one buffer: as a QHash of byte arrays and strings, a lookup cost
-// three or four cache misses, more than reading the cell. The probed table holds only a hash and
-// an entry number per slot: with the stored bytes in it, it outgrew the processor's cache and a
-// probe of a column of distinct dates went to memory nearly every row.
+// three or four cache misses, more than reading the cell. The probed table holds four bytes a
+// slot, a part of the hash and an entry number: with the stored bytes in it, it outgrew the
+// processor's cache and a probe of a column of distinct dates went to memory nearly every row.
 class ShownMoments {
 public:
     explicit ShownMoments(QString format) : m_format(std::move(format)) {}
@@ -86,10 +86,11 @@ public:
 private:
     static constexpr qsizetype kMaxStored = 27; // the database writes at most 23 bytes
     static constexpr qsizetype kMaxEntries = 16384;
+    static_assert(kMaxEntries < 65536, "an entry number and 1 fit a slot");
     using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1
     struct Slot {
-        quint32 hash;
-        quint32 entry; // its index + 1; 0: free
+        quint16 tag;   // the hash's top bits; its low bits choose the slot
+        quint16 entry; // its index + 1; 0: free
     };
     struct Entry {
         Stored stored;
@@ -120,26 +121,29 @@ private:
             m_entries.clear();
             m_texts.clear();
         }
-        if (m_entries.size() >= m_slots.size() / 2)
+        if (m_entries.size() >= m_slots.size() / 4 * 3)
             grow();
-        const auto hash = quint32(qHashBits(stored.data(), stored.size(), m_seed));
+        const size_t hash = hashOf(stored);
         Slot &slot = slotFor(hash, stored);
         if (slot.entry == 0) {
             const Shown value = shown(QString::fromUtf8(utf8));
             m_entries.append({stored, quint32(m_texts.size()), quint32(value.text.size()), value.key});
             m_texts.append(value.text);
-            slot = {hash, quint32(m_entries.size())};
+            slot = {tagOf(hash), quint16(m_entries.size())};
         }
         return slot.entry - 1;
     }
 
+    size_t hashOf(const Stored &stored) const { return qHashBits(stored.data(), stored.size(), m_seed); }
+    static quint16 tagOf(size_t hash) { return quint16(hash >> (sizeof(size_t) * 8 - 16)); }
+
     // The slot that holds `stored`, or the free one where it goes: open addressing, linear probing.
-    Slot &slotFor(quint32 hash, const Stored &stored)
+    Slot &slotFor(size_t hash, const Stored &stored)
     {
         const size_t mask = size_t(m_slots.size() - 1);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[qsizetype(i)];
-            if (slot.entry == 0 || (slot.hash == hash && m_entries.at(slot.entry - 1).stored == stored))
+            if (slot.entry == 0 || (slot.tag == tagOf(hash) && m_entries.at(slot.entry - 1).stored == stored))
                 return slot;
         }
     }
@@ -151,7 +155,7 @@ private:
         for (const Slot &slot : old) {
             if (slot.entry == 0)
                 continue;
-            size_t i = slot.hash & mask;
+            size_t i = hashOf(m_entries.at(slot.entry - 1).stored) & mask;
             while (m_slots.at(qsizetype(i)).entry != 0)
                 i = (i + 1) & mask;
             m_slots[qsizetype(i)] = slot;
