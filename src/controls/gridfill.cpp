@@ -41,9 +41,7 @@ QList<CellKind> columnKinds(const QString &listFields)
 void appendText(PackedCells &cells, const SqlQuery &query, int column)
 {
     const std::optional<QByteArrayView> utf8 = query.utf8(column);
-    if (utf8 && isAscii(*utf8))
-        cells.append(QLatin1StringView(utf8->data(), utf8->size()));
-    else
+    if (!utf8 || !cells.appendAscii(*utf8))
         cells.append(NormalizeDisplayCase(query.text(column)));
 }
 
@@ -51,9 +49,7 @@ void appendText(PackedCells &cells, const SqlQuery &query, int column)
 void appendId(PackedCells &ids, const SqlQuery &query, int column)
 {
     const std::optional<QByteArrayView> utf8 = query.utf8(column);
-    if (utf8 && isAscii(*utf8))
-        ids.append(QLatin1StringView(utf8->data(), utf8->size()));
-    else
+    if (!utf8 || !ids.appendAscii(*utf8))
         ids.append(query.text(column));
 }
 
