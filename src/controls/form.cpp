@@ -11,6 +11,25 @@ QList<FormBase *> &registry()
     static QList<FormBase *> forms;
     return forms;
 }
+// Case-insensitive equality of names as Qt's case folding has it. Names are mostly ASCII, whose
+// letters are folded here: Qt's own comparison cost a third of checking each new control's name.
+bool sameNameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t folded = x | 0x20;
+        if (folded != (y | 0x20) || folded < u'a' || folded > u'z')
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 FormBase::FormBase(QWidget *self) : m_self(self)
@@ -47,15 +66,10 @@ QObject *FormBase::findComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    // Every new control is checked against all others; case-insensitive equality keeps the
-    // length, so most names are passed over without comparing their letters.
-    for (const QPointer<QObject> &c : m_components) {
-        if (!c)
-            continue;
-        const QString own = c->objectName();
-        if (own.size() == name.size() && own.compare(name, Qt::CaseInsensitive) == 0)
+    // Every new control is checked against all others.
+    for (const QPointer<QObject> &c : m_components)
+        if (c && sameNameIgnoringCase(c->objectName(), name))
             return c.data();
-    }
     return nullptr;
 }
 

@@ -42,9 +42,7 @@ QList<CellKind> columnKinds(const QString &listFields)
 void appendText(PackedCells &cells, const SqlQuery &query, int column)
 {
     const std::optional<QByteArrayView> utf8 = query.utf8(column);
-    if (utf8 && isAscii(*utf8))
-        cells.append(QLatin1StringView(utf8->data(), utf8->size()));
-    else
+    if (!utf8 || !cells.appendAscii(*utf8))
         cells.append(NormalizeDisplayCase(query.text(column)));
 }
 
@@ -52,19 +50,18 @@ void appendText(PackedCells &cells, const SqlQuery &query, int column)
 void appendId(PackedCells &ids, const SqlQuery &query, int column)
 {
     const std::optional<QByteArrayView> utf8 = query.utf8(column);
-    if (utf8 && isAscii(*utf8))
-        ids.append(QLatin1StringView(utf8->data(), utf8->size()));
-    else
+    if (!utf8 || !ids.appendAscii(*utf8))
         ids.append(query.text(column));
 }
 
 // Dates, times and moments as shown in one format, with their sort keys. They repeat down a
 // column in no order, and formatting one through the locale costs far more than reading it, so
 // each stored text is formatted once (up to kMaxEntries of them, so that a column of distinct
-// values cannot grow the cache at will). The cache is kept compact, since a lookup in no order
-// costs its cache misses: the hash table holds a tag and an entry number per slot, small enough to
-// stay in the processor's cache; the entry holds the stored bytes in place of the key, beside what
-// the cell needs; the shown texts sit in one buffer.
+// values cannot grow the cache at will). The cache is kept compact, the stored bytes in place of
+// the key and the shown texts in one buffer: as a QHash of byte arrays and strings, a lookup cost
+// three or four cache misses, more than reading the cell. The probed table holds four bytes a
+// slot, a part of the hash and an entry number: with the stored bytes in it, it outgrew the
+// processor's cache and a probe of a column of distinct dates went to memory nearly every row.
 class ShownMoments {
 public:
     explicit ShownMoments(QString format) : m_format(std::move(format)) {}
@@ -84,35 +81,13 @@ public:
     }
 
 private:
-    static constexpr qsizetype kMaxStored = 31; // the database writes at most 23 bytes
+    static constexpr qsizetype kMaxStored = 27; // the database writes at most 23 bytes
     static constexpr qsizetype kMaxEntries = 16384;
-    // The bytes, zeros, their count + 1; hashed and compared as four words.
-    struct alignas(8) Stored {
-        std::array<char, kMaxStored + 1> bytes;
-        std::array<quint64, 4> words() const
-        {
-            std::array<quint64, 4> w;
-            std::memcpy(w.data(), bytes.data(), sizeof w);
-            return w;
-        }
-        bool operator==(const Stored &other) const
-        {
-            const std::array<quint64, 4> a = words(), b = other.words();
-            return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
-        }
-        quint64 hash(size_t seed) const
-        {
-            const std::array<quint64, 4> w = words();
-            quint64 h = (quint64(seed) ^ w[0]) * 0x9E3779B97F4A7C15ULL;
-            h = (h ^ w[1]) * 0xC2B2AE3D27D4EB4FULL;
-            h = (h ^ w[2]) * 0x165667B19E3779F9ULL;
-            h = (h ^ w[3]) * 0x9E3779B97F4A7C15ULL;
-            return h ^ (h >> 29);
-        }
-    };
+    static_assert(kMaxEntries < 65536, "an entry number and 1 fit a slot");
+    using Stored = std::array<char, kMaxStored + 1>; // the bytes, zeros, their count + 1
     struct Slot {
-        quint32 tag; // high bits of the hash, never 0; 0: a free slot
-        quint32 entry;
+        quint16 tag;   // the hash's top bits; its low bits choose the slot
+        quint16 entry; // its index + 1; 0: free
     };
     struct Entry {
         Stored stored;
@@ -136,47 +111,51 @@ private:
     {
         Stored stored{};
         if (!utf8.isEmpty()) // an empty text may come without bytes at all
-            std::memcpy(stored.bytes.data(), utf8.data(), size_t(utf8.size()));
-        stored.bytes[kMaxStored] = char(utf8.size() + 1);
+            std::memcpy(stored.data(), utf8.data(), size_t(utf8.size()));
+        stored[kMaxStored] = char(utf8.size() + 1);
         if (m_entries.size() >= kMaxEntries) {
             m_slots.clear();
             m_entries.clear();
             m_texts.clear();
         }
-        if (m_entries.size() >= m_slots.size() / 2)
+        if (m_entries.size() >= m_slots.size() / 4 * 3)
             grow();
-        const quint64 hash = stored.hash(m_seed);
-        Slot &slot = slotFor(stored, hash);
-        if (slot.tag == 0) {
+        const size_t hash = hashOf(stored);
+        Slot &slot = slotFor(hash, stored);
+        if (slot.entry == 0) {
             const Shown value = shown(QString::fromUtf8(utf8));
-            slot = {tagOf(hash), quint32(m_entries.size())};
             m_entries.append({stored, quint32(m_texts.size()), quint32(value.text.size()), value.key});
             m_texts.append(value.text);
+            slot = {tagOf(hash), quint16(m_entries.size())};
         }
-        return slot.entry;
+        return slot.entry - 1;
     }
 
-    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32) | 1; }
+    size_t hashOf(const Stored &stored) const { return qHashBits(stored.data(), stored.size(), m_seed); }
+    static quint16 tagOf(size_t hash) { return quint16(hash >> (sizeof(size_t) * 8 - 16)); }
 
     // The slot that holds `stored`, or the free one where it goes: open addressing, linear probing.
-    Slot &slotFor(const Stored &stored, quint64 hash)
+    Slot &slotFor(size_t hash, const Stored &stored)
     {
         const size_t mask = size_t(m_slots.size() - 1);
-        const quint32 tag = tagOf(hash);
-        Slot *const table = m_slots.data();
-        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
-            Slot &slot = table[i];
-            if (slot.tag == 0 || (slot.tag == tag && m_entries.at(slot.entry).stored == stored))
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[qsizetype(i)];
+            if (slot.entry == 0 || (slot.tag == tagOf(hash) && m_entries.at(slot.entry - 1).stored == stored))
                 return slot;
         }
     }
 
     void grow()
     {
-        m_slots = QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2));
-        for (qsizetype e = 0; e < m_entries.size(); ++e) {
-            const quint64 hash = m_entries.at(e).stored.hash(m_seed);
-            slotFor(m_entries.at(e).stored, hash) = {tagOf(hash), quint32(e)};
+        const QList<Slot> old = std::exchange(m_slots, QList<Slot>(qMax<qsizetype>(256, m_slots.size() * 2)));
+        const size_t mask = size_t(m_slots.size() - 1);
+        for (const Slot &slot : old) {
+            if (slot.entry == 0)
+                continue;
+            size_t i = hashOf(m_entries.at(slot.entry - 1).stored) & mask;
+            while (m_slots.at(qsizetype(i)).entry != 0)
+                i = (i + 1) & mask;
+            m_slots[qsizetype(i)] = slot;
         }
     }
 

@@ -4,6 +4,7 @@
 // costs its characters plus four bytes. Cells written one by one after a fill are kept beside
 // the buffer. Every change of shape or content is one model reset, but for rows added at the end.
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -24,11 +25,25 @@ public:
         m_text.append(text);
         m_ends.append(quint32(m_text.size()));
     }
-    // Latin-1 bytes (ASCII UTF-8 among them), widened straight into the buffer.
-    void append(QLatin1StringView text)
+    // UTF-8 text that is all ASCII, widened straight into the buffer while its bytes are checked:
+    // one pass and no call per character. False, with nothing added, for any other text.
+    bool appendAscii(QByteArrayView utf8)
     {
-        m_text.append(text);
+        const qsizetype start = m_text.size();
+        m_text.resize(start + utf8.size());
+        QChar *out = m_text.data() + start;
+        uchar bits = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const auto byte = uchar(utf8[i]);
+            bits |= byte;
+            out[i] = QChar(char16_t(byte));
+        }
+        if (bits >= 0x80) {
+            m_text.truncate(start);
+            return false;
+        }
         m_ends.append(quint32(m_text.size()));
+        return true;
     }
     void appendEmpty(qsizetype count);
     // Every cell of `other` after those held.

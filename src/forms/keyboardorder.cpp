@@ -3,9 +3,9 @@
 #include "controls/dbdatetimepicker.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
@@ -14,16 +14,29 @@ namespace tarvo {
 namespace {
 
 using Sequence = QList<QPointer<QWidget>>;
-constexpr char sequenceProperty[] = "tarvoTabSequence";
+
+// Each container's sequence, kept beside it: as a dynamic property, every control added read the
+// list out, copied it and wrote it back with a property change event, a tenth of loading forms.
+// Never destroyed, so that widgets destroyed late at exit can still leave it.
+QHash<const QWidget *, Sequence> &sequences()
+{
+    static auto *byContainer = new QHash<const QWidget *, Sequence>;
+    return *byContainer;
+}
+
+Sequence &sequenceOf(QWidget *container)
+{
+    auto found = sequences().find(container);
+    if (found == sequences().end()) {
+        found = sequences().insert(container, {});
+        QObject::connect(container, &QObject::destroyed, [container] { sequences().remove(container); });
+    }
+    return *found;
+}
 
 Sequence storedSequence(const QWidget *container)
 {
-    return container->property(sequenceProperty).value<Sequence>();
-}
-
-void store(QWidget *container, const Sequence &sequence)
-{
-    container->setProperty(sequenceProperty, QVariant::fromValue(sequence));
+    return sequences().value(container);
 }
 
 void collect(const QWidget *container, QList<QWidget *> &order)
@@ -38,27 +51,24 @@ void collect(const QWidget *container, QList<QWidget *> &order)
 
 void appendToTabSequence(QWidget *container, QWidget *child)
 {
-    Sequence sequence = storedSequence(container);
-    sequence.append(child);
-    store(container, sequence);
+    sequenceOf(container).append(child);
 }
 
 void setTabPositions(QWidget *container, const QList<TabPosition> &positions)
 {
     if (positions.isEmpty())
         return;
-    Sequence sequence = storedSequence(container);
-    bool moved = false;
+    const auto found = sequences().find(container);
+    if (found == sequences().end())
+        return;
+    Sequence &sequence = *found;
     for (const TabPosition &p : positions) {
         const qsizetype current = sequence.indexOf(p.child);
         if (current < 0)
             continue;
         const qsizetype target = std::clamp<qsizetype>(p.position, 0, sequence.size() - 1);
         sequence.move(current, target);
-        moved = true;
     }
-    if (moved)
-        store(container, sequence);
 }
 
 QList<QWidget *> tabSequence(const QWidget *container)

@@ -284,6 +284,8 @@ TEST(LoadForms, NamingErrorsStopAtTheOffendingElementAndKeepWhatWasBuilt)
     } cases[] = {
         {"<main><frmA/><frmB><TdbEdit Name='e1'/><TdbEdit Name='E1'/><TdbEdit Name='e3'/></frmB></main>",
          "A component named E1 already exists.", "e1"},
+        {"<main><frmA/><frmB><TdbEdit Name='поле'/><TdbEdit Name='ПОЛЕ'/></frmB></main>",
+         "A component named ПОЛЕ already exists.", "поле"},
         {"<main><frmA/><frmB><TdbPanel Name='p'><TdbEdit Name='1abc'/></TdbPanel><TdbEdit Name='x'/></frmB></main>",
          "\"1abc\" is not a valid component name.", "p"},
         {"<main><frmA/><FRMA/></main>", "A component named FRMA already exists.", nullptr},
