@@ -164,6 +164,7 @@ private:
 
     struct GridFill;
     void fillFrom(const std::function<void(GridFill &)> &read);
+    void showFillHeader(GridFill &fill);
     void showRowsRead(GridFill &fill);
     bool m_filling = false;
     // What the rows on show were read by: put back when a fill is cancelled, so that the rows,

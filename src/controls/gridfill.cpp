@@ -378,10 +378,8 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
         // Cancel while the database works on the statement interrupts it; that is no failure.
         if (!fill.progress.cancelled()) {
             // A failed fill leaves no rows, of an earlier one or of its own beginning, that could
-            // pass for its result: the header is shown anew, without a row.
-            fill.shown = false;
-            fill.rowsShown = fill.rowsRead();
-            showRowsRead(fill);
+            // pass for its result.
+            showFillHeader(fill);
             throw;
         }
     }
@@ -401,20 +399,26 @@ void TdbStringGridEx::fillFrom(const std::function<void(GridFill &)> &read)
     applyChosenSort();
 }
 
+// Replaces what the grid held by the fill's titles, without a row.
+void TdbStringGridEx::showFillHeader(GridFill &fill)
+{
+    dbClear();
+    if (fill.columns >= 0) {
+        setColCount(fill.columns);
+        setTitles(fill.titles);
+        gridModel()->setColumnKinds(fill.kinds);
+        FIsUsed = true;
+    }
+    m_filledBy = fill.source;
+    fill.shown = true;
+    fill.rowsShown = 0;
+}
+
 // The rows read since the last show go to the model; the first show replaces what the grid held.
 void TdbStringGridEx::showRowsRead(GridFill &fill)
 {
-    if (!fill.shown) {
-        dbClear();
-        if (fill.columns >= 0) {
-            setColCount(fill.columns);
-            setTitles(fill.titles);
-            gridModel()->setColumnKinds(fill.kinds);
-            FIsUsed = true;
-        }
-        m_filledBy = fill.source;
-        fill.shown = true;
-    }
+    if (!fill.shown)
+        showFillHeader(fill);
     const int rows = fill.rowsRead() - fill.rowsShown;
     if (rows <= 0 || fill.columns < 1)
         return;

@@ -388,24 +388,25 @@ ResultHandle run(PGconn *conn, const QString &sql, const QList<QVariant> &values
 } // namespace
 
 // The rows of a large result after its first batch: FETCHed from a cursor of the server inside a
-// transaction of its own, which ends (COMMIT) with the read. Each batch is asked for before the one
-// before it is read, so that the server makes and sends rows while Tarvo takes them in.
+// transaction of its own, which ends (COMMIT) with the last batch, or when the read is left
+// before it. Each batch is asked for before the one before it is read, so that the server makes
+// and sends rows while Tarvo takes them in.
 class LargeRead {
 public:
     static constexpr int kFirstBatchRows = 1000; // soon on the screen
     static constexpr int kBatchRows = 10000;
 
-    explicit LargeRead(PostgresEngine &engine) : m_engine(engine) { ask(kFirstBatchRows); }
+    explicit LargeRead(PostgresEngine &engine) : m_engine(engine)
+    {
+        ask(kFirstBatchRows);
+        m_engine.m_largeRead = this;
+    }
     ~LargeRead()
     {
-        PGconn *conn = m_engine.m_conn;
         if (m_asked)
-            while (PGresult *left = PQgetResult(conn))
+            while (PGresult *left = PQgetResult(m_engine.m_conn))
                 PQclear(left);
-        m_engine.m_largeRead = nullptr;
-        // After a failure the server ends the transaction with a rollback instead.
-        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
-            ResultHandle(PQexec(conn, "COMMIT"));
+        end();
     }
     LargeRead(const LargeRead &) = delete;
     LargeRead &operator=(const LargeRead &) = delete;
@@ -418,6 +419,8 @@ public:
         ResultHandle batch = std::move(m_received);
         if (batch && PQntuples(batch.get()) == m_batchRows)
             ask(kBatchRows);
+        else
+            end();
         return batch;
     }
 
@@ -445,10 +448,19 @@ private:
         m_batchRows = rows;
         m_asked = PQsendQuery(m_engine.m_conn,
                               QByteArray("FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_rows").constData());
-        if (m_asked)
-            m_engine.m_largeRead = this;
-        else
+        if (!m_asked)
             m_engine.raise(nullptr);
+    }
+
+    // After a failure the server ends the transaction with a rollback instead.
+    void end()
+    {
+        if (m_engine.m_largeRead != this)
+            return;
+        m_engine.m_largeRead = nullptr;
+        PGconn *conn = m_engine.m_conn;
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            ResultHandle(PQexec(conn, "COMMIT"));
     }
 
     PostgresEngine &m_engine;

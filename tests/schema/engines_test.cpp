@@ -488,6 +488,12 @@ TEST_F(Server, ALargeReadEndsItsTransactionHoweverItEnds)
     EXPECT_EQ(updates, 3);
     EXPECT_TRUE(outsideATransaction());
 
+    { // read to the end: the transaction ends with the last batch, while the query is still there
+        SqlQuery rows = db.queryLarge(QStringLiteral("SELECT i FROM generate_series(1, 12000) i"));
+        while (!rows.eof())
+            rows.next();
+        EXPECT_TRUE(outsideATransaction());
+    }
     { // left after a few rows, read from the server's cursor
         SqlQuery rows = db.queryLarge(QStringLiteral("SELECT i FROM generate_series(1, 30000) i"));
         rows.next();
